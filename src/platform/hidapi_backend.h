@@ -1,0 +1,14 @@
+#pragma once
+// The real HID backend, on hidapi's hidraw implementation.
+
+#include <memory>
+
+#include "hid_backend.h"
+
+namespace platform {
+
+// Lists only interfaces with the given IDs, so that a search never opens
+// the technician's keyboard or any other device.
+std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds);
+
+}  // namespace platform

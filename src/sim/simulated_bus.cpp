@@ -1,0 +1,200 @@
+#include "simulated_bus.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace sim {
+
+struct SimulatedBus::Device {
+  SimDeviceSpec spec;
+  FaultKnobs faults;
+  bool present = true;
+  int openHandles = 0;
+  std::deque<Payload> pendingReplies;  // input reports waiting to be read
+};
+
+namespace {
+
+std::string ErrorText(int code) { return std::generic_category().message(code); }
+
+}  // namespace
+
+// One open handle on a simulated device. The bus outlives its handles.
+class SimulatedBus::Handle final : public platform::HidDevice {
+ public:
+  Handle(SimulatedBus& bus, Device& device) : bus_(bus), device_(device) { ++device_.openHandles; }
+  ~Handle() override { Release(); }
+
+  bool IsOpen() const override { return open_; }
+
+  std::optional<platform::HidIds> Ids() override {
+    if (!Usable(device_.faults.idsFail)) return std::nullopt;
+    return device_.spec.ids;
+  }
+
+  std::optional<std::string> ManufacturerString() override {
+    if (!Usable(device_.faults.noManufacturer)) return std::nullopt;
+    return device_.spec.manufacturer;
+  }
+
+  std::optional<std::string> ProductString() override {
+    if (!Usable(device_.faults.noProduct)) return std::nullopt;
+    return device_.spec.product;
+  }
+
+  void RequestTimeouts(std::chrono::milliseconds) override {}
+
+  std::optional<std::size_t> Write(std::span<const std::uint8_t, platform::kReportSize> report) override {
+    if (!Usable(device_.faults.writeFails)) return std::nullopt;
+    TraceEntry entry{device_.spec.path, {}, bus_.clock_.Now()};
+    std::copy(report.begin(), report.end(), entry.report.begin());
+    bus_.trace_.push_back(entry);
+    if (device_.spec.responder) {
+      if (auto reply = device_.spec.responder(entry.Payload())) device_.pendingReplies.push_back(*reply);
+    }
+    return report.size();
+  }
+
+  platform::ReadResult Read(std::span<std::uint8_t, platform::kReportSize> report,
+                            std::chrono::milliseconds timeout) override {
+    if (!Usable(device_.faults.readFails)) return {platform::ReadResult::Kind::Failed, 0};
+    if (device_.faults.noReply || device_.pendingReplies.empty()) {
+      bus_.clock_.SleepUntil(bus_.clock_.Now() + timeout);
+      return {platform::ReadResult::Kind::TimedOut, 0};
+    }
+    const Payload reply = device_.pendingReplies.front();
+    device_.pendingReplies.pop_front();
+    // hidraw-style delivery: report ID 0, then the data bytes.
+    const std::size_t count = std::min(device_.faults.shortRead.value_or(platform::kReportSize), report.size());
+    report[0] = 0;
+    for (std::size_t i = 1; i < count; ++i) report[i] = reply[i - 1];
+    return {platform::ReadResult::Kind::Received, count};
+  }
+
+  bool Close() override {
+    if (!open_) {
+      bus_.lastError_ = ErrorText(EBADF);
+      return false;
+    }
+    Release();
+    if (device_.faults.closeFails) {
+      bus_.lastError_ = ErrorText(EIO);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // False, with the platform's reason kept, when the operation cannot be done.
+  bool Usable(bool knobFails) {
+    if (!open_) {
+      bus_.lastError_ = ErrorText(EBADF);
+      return false;
+    }
+    if (!device_.present) {
+      bus_.lastError_ = ErrorText(ENODEV);
+      return false;
+    }
+    if (knobFails) {
+      bus_.lastError_ = ErrorText(EIO);
+      return false;
+    }
+    return true;
+  }
+
+  void Release() {
+    if (open_) {
+      open_ = false;
+      --device_.openHandles;
+    }
+  }
+
+  SimulatedBus& bus_;
+  Device& device_;
+  bool open_ = true;
+};
+
+SimulatedBus::SimulatedBus(platform::Clock& clock) : clock_(clock) {}
+SimulatedBus::~SimulatedBus() = default;
+
+void SimulatedBus::AddDevice(SimDeviceSpec spec) {
+  auto device = std::make_unique<Device>();
+  device->spec = std::move(spec);
+  devices_.push_back(std::move(device));
+}
+
+SimulatedBus::Device* SimulatedBus::Find(const std::string& path) {
+  for (auto& device : devices_) {
+    if (device->spec.path == path) return device.get();
+  }
+  return nullptr;
+}
+
+const SimulatedBus::Device* SimulatedBus::Find(const std::string& path) const {
+  return const_cast<SimulatedBus*>(this)->Find(path);
+}
+
+void SimulatedBus::Unplug(const std::string& path) {
+  if (auto* device = Find(path)) {
+    device->present = false;
+    device->pendingReplies.clear();
+  }
+}
+
+void SimulatedBus::PlugIn(const std::string& path) {
+  if (auto* device = Find(path)) device->present = true;
+}
+
+FaultKnobs& SimulatedBus::Faults(const std::string& path) {
+  auto* device = Find(path);
+  if (!device) throw std::out_of_range("no simulated device at " + path);
+  return device->faults;
+}
+
+int SimulatedBus::OpenHandles(const std::string& path) const {
+  const auto* device = Find(path);
+  return device ? device->openHandles : 0;
+}
+
+std::optional<std::size_t> SimulatedBus::ListInterfaces() {
+  ++listCount_;
+  listing_.clear();
+  if (listFails) {
+    lastError_ = ErrorText(EIO);
+    return std::nullopt;
+  }
+  for (auto& device : devices_) {
+    if (device->present) listing_.push_back(device.get());
+  }
+  return listing_.size();
+}
+
+std::optional<std::string> SimulatedBus::InterfacePath(std::size_t index) {
+  if (index >= listing_.size() || listing_[index]->faults.pathFails) {
+    lastError_ = ErrorText(ENOENT);
+    return std::nullopt;
+  }
+  return listing_[index]->spec.path;
+}
+
+std::optional<platform::HidIds> SimulatedBus::ListedIds(std::size_t index) {
+  if (index >= listing_.size()) return std::nullopt;
+  return listing_[index]->spec.ids;
+}
+
+std::unique_ptr<platform::HidDevice> SimulatedBus::Open(const std::string& path) {
+  Device* device = Find(path);
+  if (!device || !device->present || device->faults.openFails) {
+    lastError_ = ErrorText(ENODEV);
+    return nullptr;
+  }
+  if (device->faults.openPermissionDenied) {
+    lastError_ = ErrorText(EACCES);
+    return nullptr;
+  }
+  return std::make_unique<Handle>(*this, *device);
+}
+
+}  // namespace sim

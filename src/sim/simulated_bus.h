@@ -1,0 +1,98 @@
+#pragma once
+// An in-process HID bus for tests and the demo: any number of simulated
+// devices, each with its IDs, strings and named fault knobs, and a trace of
+// every output report that reaches a device.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/hid_backend.h"
+
+namespace sim {
+
+using Payload = std::array<std::uint8_t, 64>;
+// Answers one output payload (the 64 bytes after the report ID) with one input
+// payload, or with nothing (the device stays silent).
+using Responder = std::function<std::optional<Payload>(std::span<const std::uint8_t, 64>)>;
+
+// What can go wrong with one device; each knob acts from the next operation on.
+struct FaultKnobs {
+  bool pathFails = false;             // the listing cannot give its path
+  bool openFails = false;             // opening fails (no such device)
+  bool openPermissionDenied = false;  // opening fails for want of access rights
+  bool idsFail = false;               // vendor and product ID cannot be read
+  bool noManufacturer = false;        // the manufacturer string query fails
+  bool noProduct = false;             // the product string query fails
+  bool writeFails = false;            // every write fails with an I/O error
+  bool readFails = false;             // every read fails with an I/O error
+  bool noReply = false;               // reads time out: the controller never answers
+  std::optional<std::size_t> shortRead;  // reads deliver only this many bytes of the report
+  bool closeFails = false;            // closing reports an error
+};
+
+struct SimDeviceSpec {
+  std::string path;
+  platform::HidIds ids;
+  std::string manufacturer;
+  std::string product;
+  Responder responder;  // may be empty: the device then never answers
+};
+
+struct TraceEntry {
+  std::string path;
+  platform::Report report;  // as written, report ID included
+  platform::TimePoint time;
+  // The command payload, without the report ID.
+  std::span<const std::uint8_t, 64> Payload() const { return std::span<const std::uint8_t, 64>(report.data() + 1, 64); }
+};
+
+class SimulatedBus final : public platform::HidBackend {
+ public:
+  // The clock stamps the trace and carries the time a silent device makes a reader wait.
+  explicit SimulatedBus(platform::Clock& clock);
+  ~SimulatedBus() override;
+
+  // Adds a device at the end of the enumeration order, plugged in.
+  void AddDevice(SimDeviceSpec spec);
+  void Unplug(const std::string& path);
+  void PlugIn(const std::string& path);
+  FaultKnobs& Faults(const std::string& path);
+  // The listing itself fails: no device list can be had.
+  bool listFails = false;
+
+  const std::vector<TraceEntry>& Trace() const { return trace_; }
+  void ClearTrace() { trace_.clear(); }
+  // How many times a device list was taken (each search takes one).
+  int ListCount() const { return listCount_; }
+  // How many handles are open on the device right now.
+  int OpenHandles(const std::string& path) const;
+
+  std::optional<std::size_t> ListInterfaces() override;
+  std::optional<std::string> InterfacePath(std::size_t index) override;
+  std::optional<platform::HidIds> ListedIds(std::size_t index) override;
+  std::unique_ptr<platform::HidDevice> Open(const std::string& path) override;
+  std::string LastErrorText() const override { return lastError_; }
+
+ private:
+  struct Device;
+  class Handle;
+  Device* Find(const std::string& path);
+  const Device* Find(const std::string& path) const;
+
+  platform::Clock& clock_;
+  std::vector<std::unique_ptr<Device>> devices_;
+  std::vector<Device*> listing_;
+  std::vector<TraceEntry> trace_;
+  std::string lastError_;
+  int listCount_ = 0;
+};
+
+}  // namespace sim

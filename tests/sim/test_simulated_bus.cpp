@@ -1,0 +1,71 @@
+// The simulated bus itself: the trace, unplugged devices and silent responders.
+
+#include "sim/simulated_bus.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+sim::Responder Constant(std::uint8_t mark) {
+  return [mark](std::span<const std::uint8_t, 64>) {
+    sim::Payload reply{};
+    reply[0] = mark;
+    return std::optional<sim::Payload>(reply);
+  };
+}
+
+TEST(SimulatedBus, TraceRecordsEveryWrittenReportWithItsTime) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", Constant(9)});
+  ASSERT_EQ(bus.ListInterfaces(), 1u);
+  auto device = bus.Open("sim:a");
+  ASSERT_TRUE(device);
+
+  platform::Report report{};
+  report[1] = 0x03;
+  clock.Advance(5s);
+  ASSERT_EQ(device->Write(report), 65u);
+  ASSERT_EQ(bus.Trace().size(), 1u);
+  EXPECT_EQ(bus.Trace()[0].Payload()[0], 0x03);
+  EXPECT_EQ(bus.Trace()[0].time - platform::TimePoint{}, 5s);
+
+  platform::Report in{};
+  const auto result = device->Read(in, 250ms);
+  EXPECT_EQ(result.kind, platform::ReadResult::Kind::Received);
+  EXPECT_EQ(result.count, 65u);
+  EXPECT_EQ(in[1], 9);
+}
+
+TEST(SimulatedBus, UnpluggedDeviceFailsItsOpenHandleAndLeavesTheListing) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", Constant(1)});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  bus.Unplug("sim:a");
+
+  platform::Report report{};
+  EXPECT_FALSE(device->Write(report));
+  EXPECT_EQ(bus.LastErrorText(), "No such device");
+  EXPECT_TRUE(device->IsOpen());  // the handle stays open until it is closed
+  EXPECT_EQ(bus.ListInterfaces(), 0u);
+  EXPECT_EQ(bus.Open("sim:a"), nullptr);
+}
+
+TEST(SimulatedBus, SilentDeviceTimesOutAfterTheGivenWait) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", {}});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  platform::Report report{};
+  ASSERT_TRUE(device->Write(report));
+  const auto before = clock.Now();
+  EXPECT_EQ(device->Read(report, 250ms).kind, platform::ReadResult::Kind::TimedOut);
+  EXPECT_EQ(clock.Now() - before, 250ms);
+}
+
+}  // namespace

@@ -49,11 +49,9 @@ Decimal Expand18(long double magnitude) {
 // string itself, then drops trailing zeros. A carry out of the first digit
 // adds a digit in front, so the exponent grows.
 void RoundToDigits(Decimal& decimal, int count) {
-  if (count >= static_cast<int>(decimal.digits.size())) {
-    // nothing to cut
-  } else if (count < 0) {
+  if (count < 0) {
     decimal.digits.clear();  // even the first digit lies below the last kept place
-  } else {
+  } else if (count < static_cast<int>(decimal.digits.size())) {
     const bool up = decimal.digits[count] >= '5';
     decimal.digits.resize(count);
     if (up) {

@@ -1,0 +1,43 @@
+#include "calibration.h"
+
+#include "platform/float_arith.h"
+#include "platform/number_text.h"
+
+using platform::Add;
+using platform::Divide;
+using platform::Multiply;
+using platform::ToDouble;
+using platform::WidenSingle;
+
+namespace {
+
+// Default measured voltages #4 to #1: one to four times 3.3 V.
+constexpr std::array<long double, 4> kDefaultMeasured{13.2L, 9.9L, 6.6L, 3.3L};
+
+}  // namespace
+
+FudgeFactors CalculateFudgeFactors(const protocol::TStatusBlock& status,
+                                   const std::array<std::string, 4>& measuredTexts, char separator) {
+  FudgeFactors result{5.0f, 4.0f, 3.0f, 2.0f, std::nullopt};
+  try {
+    std::array<double, 4> measured{};
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+      measured[k] = ToDouble(platform::ParseNumber(measuredTexts[k], separator).value_or(kDefaultMeasured[k]));
+    }
+    // The controller's reading of the same stack of cells: the battery, cells 1 to 3, 1 to 2, cell 1.
+    const std::array<double, 4> divisors{
+        ToDouble(WidenSingle(status.BatteryVoltage())),
+        ToDouble(Add(Add(WidenSingle(status.Cell3Voltage()), WidenSingle(status.Cell2Voltage())),
+                     WidenSingle(status.Cell1Voltage()))),
+        ToDouble(Add(WidenSingle(status.Cell2Voltage()), WidenSingle(status.Cell1Voltage()))),
+        ToDouble(WidenSingle(status.Cell1Voltage())),
+    };
+    const std::array<float*, 4> factors{&result.factor4, &result.factor3, &result.factor2, &result.factor1};
+    for (std::size_t k = 0; k < factors.size(); ++k) {
+      *factors[k] = platform::ToSingle(Multiply(Divide(measured[k], divisors[k]), *factors[k]));
+    }
+  } catch (const platform::FloatError& error) {
+    result.error = error.what();
+  }
+  return result;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Rows 0 to 11 of the settings table: shown from the settings block, and
+// parsed back into it before a write.
+
+#include <array>
+#include <string>
+
+#include "protocol/settings_block.h"
+
+namespace ui {
+
+using SettingsRowTexts = std::array<std::string, protocol::kSettingsRowCount>;
+
+// Singles in Fixed(7, 4) with `separator` (a signalling NaN shows as "NAN"),
+// integers in plain unsigned decimal.
+SettingsRowTexts SettingsTexts(const protocol::TSettingsBlock& block, char separator);
+
+// Parses the rows in row order into their fields: numbers to the nearest
+// Single, integers as 32-bit signed values cut to the field's width, and the
+// row's default for text that is not a number. A number too large for a
+// Single throws the overflow error; the rows before it keep their new values.
+void ParseSettingsRows(protocol::TSettingsBlock& block, const SettingsRowTexts& texts, char separator);
+
+}  // namespace ui

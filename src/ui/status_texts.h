@@ -1,0 +1,21 @@
+#pragma once
+// The twelve texts of the status table's value column, built from a status block.
+
+#include <array>
+#include <string>
+
+#include "protocol/status_block.h"
+
+namespace ui {
+
+inline constexpr std::size_t kStatusRowCount = 12;
+
+// Voltages in Fixed(5, 2) with `separator`; integers in plain decimal. A Single
+// holding a signalling NaN shows as "NAN" like any NaN, so that a controller
+// sending that pattern cannot stop the display.
+std::array<std::string, kStatusRowCount> StatusTexts(const protocol::TStatusBlock& block, char separator);
+
+// Row 11: "Idling" or "Balancing cells", then the warning and fault marks.
+std::string StateText(std::uint8_t stateFlags);
+
+}  // namespace ui

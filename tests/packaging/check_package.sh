@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs into a temporary DESTDIR, builds the .deb, and checks paths, modes,
+# the desktop entries and the udev rule.
+set -euo pipefail
+build="$1"
+source="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# 1. Install into a temporary root.
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+rules_dir="$(cmake -L -N "$build" | sed -n 's/^UVRA_UDEV_RULES_DIR:PATH=//p')"
+expect_file() {  # path mode
+  local f="$work/root$1"
+  [ -f "$f" ] || fail "missing $1"
+  local mode
+  mode="$(stat -c %a "$f")"
+  [ "$mode" = "$2" ] || fail "$1 has mode $mode, expected $2"
+}
+expect_file /usr/bin/uvra 755
+expect_file /usr/bin/uvra-demo 755
+expect_file /usr/share/applications/uvra.desktop 644
+expect_file /usr/share/applications/uvra-demo.desktop 644
+expect_file /usr/share/icons/hicolor/32x32/apps/uvra.png 644
+expect_file /usr/share/icons/hicolor/scalable/apps/uvra.svg 644
+expect_file "$rules_dir/70-uvra-adapter.rules" 644
+
+# 2. The rule: lowercase IDs taken from the link's constants, uaccess, no world access.
+rule="$work/root$rules_dir/70-uvra-adapter.rules"
+vid="$(sed -n 's/.*AdapterVendorID = 0x\([0-9A-Fa-f]*\).*/\1/p' "$source/src/link/usb.h" | tr 'A-F' 'a-f')"
+pid="$(sed -n 's/.*AdapterProductID = 0x\([0-9A-Fa-f]*\).*/\1/p' "$source/src/link/usb.h" | tr 'A-F' 'a-f')"
+grep -q "^KERNEL==\"hidraw\*\", ATTRS{idVendor}==\"$vid\", ATTRS{idProduct}==\"$pid\", TAG+=\"uaccess\", GROUP=\"plugdev\", MODE=\"0660\"$" "$rule" \
+  || fail "unexpected udev rule: $(grep -v '^#' "$rule")"
+[[ "$(basename "$rule")" < "73-seat-late.rules" ]] || fail "rule sorts after 73-seat-late.rules"
+
+# 3. The desktop entries are valid and take no arguments.
+for entry in uvra uvra-demo; do
+  desktop-file-validate "$work/root/usr/share/applications/$entry.desktop" || fail "$entry.desktop is not valid"
+  grep -qx "Exec=$entry" "$work/root/usr/share/applications/$entry.desktop" || fail "$entry.desktop passes arguments"
+done
+
+# 4. The package holds the same files with the same modes, declares its
+#    dependencies, and reloads the rules after installing.
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null)
+deb="$(ls "$work"/pkg/*.deb)"
+listing="$(dpkg-deb -c "$deb")"
+for entry in "-rwxr-xr-x ./usr/bin/uvra" "-rwxr-xr-x ./usr/bin/uvra-demo" \
+             "-rw-r--r-- ./usr/share/applications/uvra.desktop" \
+             "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/uvra.png" \
+             "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/uvra.svg" \
+             "-rw-r--r-- .$rules_dir/70-uvra-adapter.rules"; do
+  mode="${entry%% *}"
+  path="${entry#* }"
+  echo "$listing" | awk -v m="$mode" -v p="$path" '$1 == m && $NF == p { found = 1 } END { exit !found }' \
+    || fail "package lacks $path with mode $mode"
+done
+echo "$listing" | awk '{ print $1 }' | grep -q '^........w' && fail "a world-writable file in the package"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for dep in libqt6widgets6 libhidapi-hidraw0 qt6-qpa-plugins; do
+  [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
+done
+dpkg-deb -I "$deb" postinst | grep -q "udevadm control --reload-rules" || fail "postinst does not reload udev rules"
+echo "package and install tree are complete"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The end-to-end test of the hidapi backend and the adapter link on a real
+# kernel HID stack: builds plain (unsanitized) copies of the guest programs,
+# fetches a Debian kernel once, builds the initramfs, boots it under qemu with
+# TCG and passes only when the guest reports PASS in time.
+#
+# Usage: run_vm_test.sh --source <repo> --work <dir> [--generator <name>] [--compiler <c++>]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+source_dir="" work="" generator="Ninja" compiler=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --source) source_dir="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    --generator) generator="$2"; shift 2 ;;
+    --compiler) compiler="$2"; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ -n "$source_dir" ] && [ -n "$work" ] || { echo "usage: $0 --source <repo> --work <dir>" >&2; exit 2; }
+
+# The guest's whole run takes well under a minute; the bound leaves room for a busy host.
+guest_bound_seconds=120
+
+mkdir -p "$work"
+build="$work/guest-build"
+compiler_option=()
+[ -n "$compiler" ] && compiler_option=(-DCMAKE_CXX_COMPILER="$compiler")
+# Flags from the environment might carry sanitizers into the guest programs.
+env -u CXXFLAGS -u LDFLAGS cmake -S "$source_dir" -B "$build" -G "$generator" "${compiler_option[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DUVRA_SANITIZE=OFF -DUVRA_WERROR=OFF -DUVRA_BUILD_TESTS=ON -DUVRA_BUILD_BENCH=OFF \
+  >"$work/guest-configure.log" || { cat "$work/guest-configure.log"; exit 1; }
+cmake --build "$build" --target uvra-virtual-adapter uvra-vm-guest-test
+
+"$here/fetch_kernel.sh" "$work"
+
+initrd="$work/initrd.cpio.gz"
+"$here/build_initramfs.sh" "$work/kernel" "$initrd" \
+  "$build/src/vadapter/uvra-virtual-adapter" "$build/tests/vm/uvra-vm-guest-test"
+
+console="$work/guest-console.log"
+started=$(date +%s)
+set +e
+timeout --kill-after=10 "$guest_bound_seconds" qemu-system-x86_64 \
+  -accel tcg -m 512 -smp 1 -nographic -no-reboot -nic none \
+  -kernel "$work/kernel/vmlinuz" -initrd "$initrd" \
+  -append "console=ttyS0 panic=-1 quiet" </dev/null >"$console" 2>&1
+qemu_status=$?
+set -e
+elapsed=$(($(date +%s) - started))
+
+tr -d '\r' <"$console"
+echo "--- guest ran ${elapsed} s, qemu exit status ${qemu_status}"
+
+if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
+  echo "FAIL: the guest did not finish within ${guest_bound_seconds} s"
+  exit 1
+fi
+if grep -q 'UVRA-VM-RESULT: FAIL' "$console"; then
+  echo "FAIL: the guest reported a failure"
+  exit 1
+fi
+if ! grep -q 'UVRA-VM-RESULT: PASS' "$console"; then
+  echo "FAIL: the guest ended without a result (qemu exit status ${qemu_status})"
+  exit 1
+fi
+if [ "$qemu_status" -ne 0 ]; then
+  echo "FAIL: qemu ended with status ${qemu_status}"
+  exit 1
+fi
+echo "PASS"

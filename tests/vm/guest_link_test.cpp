@@ -11,6 +11,8 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -151,12 +153,13 @@ bool SettingsRoundTrip(USB& usb, Checks& checks) {
   if (!ReadSettings(usb, checks, before)) return false;
   checks.Expect(before.bytes != written.bytes, "controller starts with other settings than the test writes");
 
-  bool allExchanged = true;
+  std::string firstMiss;
   for (std::size_t i = 0; i < TSettingsBlock::kSize; ++i) {
     protocol::WriteSettingsByte(usb.OutBuffer, static_cast<std::uint8_t>(i), written.bytes[i]);
-    allExchanged = usb.Transact() && usb.USBStatusText == kReceived65 && allExchanged;
+    const bool exchanged = usb.Transact() && usb.USBStatusText == kReceived65;
+    if (!exchanged && firstMiss.empty()) firstMiss = "byte " + std::to_string(i) + ": " + Outcome(usb);
   }
-  checks.Expect(allExchanged, "47 settings byte commands each exchanged 65-byte reports", Outcome(usb));
+  checks.Expect(firstMiss.empty(), "47 settings byte commands each exchanged 65-byte reports", firstMiss);
   protocol::EndSettingsWrite(usb.OutBuffer);
   if (!Exchange(usb, checks, "end of settings write")) return false;
 

@@ -8,7 +8,7 @@
 namespace sim {
 
 struct SimulatedBus::Device {
-  SimDeviceSpec spec;
+  SimDeviceInfo info;
   FaultKnobs faults;
   bool present = true;
   int openHandles = 0;
@@ -31,28 +31,28 @@ class SimulatedBus::Handle final : public platform::HidDevice {
 
   std::optional<platform::HidIds> Ids() override {
     if (!Usable(device_.faults.idsFail)) return std::nullopt;
-    return device_.spec.ids;
+    return device_.info.ids;
   }
 
   std::optional<std::string> ManufacturerString() override {
     if (!Usable(device_.faults.noManufacturer)) return std::nullopt;
-    return device_.spec.manufacturer;
+    return device_.info.manufacturer;
   }
 
   std::optional<std::string> ProductString() override {
     if (!Usable(device_.faults.noProduct)) return std::nullopt;
-    return device_.spec.product;
+    return device_.info.product;
   }
 
   void RequestTimeouts(std::chrono::milliseconds) override {}
 
   std::optional<std::size_t> Write(std::span<const std::uint8_t, platform::kReportSize> report) override {
     if (!Usable(device_.faults.writeFails)) return std::nullopt;
-    TraceEntry entry{device_.spec.path, {}, bus_.clock_.Now()};
+    TraceEntry entry{device_.info.path, {}, bus_.clock_.Now()};
     std::copy(report.begin(), report.end(), entry.report.begin());
     bus_.trace_.push_back(entry);
-    if (device_.spec.responder) {
-      if (auto reply = device_.spec.responder(entry.Payload())) device_.pendingReplies.push_back(*reply);
+    if (device_.info.responder) {
+      if (auto reply = device_.info.responder(entry.Payload())) device_.pendingReplies.push_back(*reply);
     }
     return report.size();
   }
@@ -119,15 +119,15 @@ class SimulatedBus::Handle final : public platform::HidDevice {
 SimulatedBus::SimulatedBus(platform::Clock& clock) : clock_(clock) {}
 SimulatedBus::~SimulatedBus() = default;
 
-void SimulatedBus::AddDevice(SimDeviceSpec spec) {
+void SimulatedBus::AddDevice(SimDeviceInfo info) {
   auto device = std::make_unique<Device>();
-  device->spec = std::move(spec);
+  device->info = std::move(info);
   devices_.push_back(std::move(device));
 }
 
 SimulatedBus::Device* SimulatedBus::Find(const std::string& path) {
   for (auto& device : devices_) {
-    if (device->spec.path == path) return device.get();
+    if (device->info.path == path) return device.get();
   }
   return nullptr;
 }
@@ -176,12 +176,12 @@ std::optional<std::string> SimulatedBus::InterfacePath(std::size_t index) {
     lastError_ = ErrorText(ENOENT);
     return std::nullopt;
   }
-  return listing_[index]->spec.path;
+  return listing_[index]->info.path;
 }
 
 std::optional<platform::HidIds> SimulatedBus::ListedIds(std::size_t index) {
   if (index >= listing_.size()) return std::nullopt;
-  return listing_[index]->spec.ids;
+  return listing_[index]->info.ids;
 }
 
 std::unique_ptr<platform::HidDevice> SimulatedBus::Open(const std::string& path) {

@@ -38,7 +38,7 @@ struct FaultKnobs {
   bool closeFails = false;            // closing reports an error
 };
 
-struct SimDeviceSpec {
+struct SimDeviceInfo {
   std::string path;
   platform::HidIds ids;
   std::string manufacturer;
@@ -61,7 +61,7 @@ class SimulatedBus final : public platform::HidBackend {
   ~SimulatedBus() override;
 
   // Adds a device at the end of the enumeration order, plugged in.
-  void AddDevice(SimDeviceSpec spec);
+  void AddDevice(SimDeviceInfo info);
   void Unplug(const std::string& path);
   void PlugIn(const std::string& path);
   FaultKnobs& Faults(const std::string& path);

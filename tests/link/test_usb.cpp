@@ -186,7 +186,7 @@ TEST_P(SearchTest, FindsTheFirstMatchingAdapter) {
   }
 }
 
-sim::SimDeviceSpec Device(const std::string& path, platform::HidIds ids, std::string maker = "Maker",
+sim::SimDeviceInfo Device(const std::string& path, platform::HidIds ids, std::string maker = "Maker",
                           std::string product = "Adapter") {
   return {path, ids, std::move(maker), std::move(product), Echo()};
 }

@@ -1,0 +1,9 @@
+// Button1Click: "Cal Calc": new calibration factors from the measured voltages.
+
+#include "ui/main_form.h"
+
+namespace ui {
+
+void TMainForm::Button1Click() {}
+
+}  // namespace ui

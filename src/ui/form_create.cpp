@@ -1,0 +1,72 @@
+// FormCreate: the labels of both tables and the settings table's first texts.
+
+#include <array>
+
+#include <QTableWidget>
+
+#include "ui/grid_cells.h"
+#include "ui/main_form.h"
+
+namespace ui {
+namespace {
+
+constexpr std::array<const char*, 12> kStatusLabels = {
+    "Battery Voltage, V",
+    "Cell #4 Voltage, V",
+    "Cell #3 Voltage, V",
+    "Cell #2 Voltage, V",
+    "Cell #1 Voltage, V",
+    "Battery Temperature, \u00B0C",
+    "Highest Cell Voltage, V",
+    "Lowest Cell Voltage, V",
+    "Balancing Cell #1 connected to Cell #",
+    "Balancing Cell #2 connected to Cell #",
+    "Balancing Cycle Duration, sec.",
+    "BMS Status",
+};
+
+constexpr std::array<const char*, 16> kSettingsLabels = {
+    "Warning Cell Voltage, V",
+    "Fault Cell Voltage, V",
+    "Safe Cell Voltage, V",
+    "Voltage Difference for cell balancing, V",
+    "Warning Battery Temperature, \u00B0C",
+    "Fault Battery Temperature, \u00B0C",
+    "Minimal Balancing Cycle Duration, sec.",
+    "Maximum Balancing Cycle Duration, sec.",
+    "Fudge Factor For Cell #4",
+    "Fudge Factor For Cell #3",
+    "Fudge Factor For Cell #2",
+    "Fudge Factor For Cell #1",
+    "Measured Voltage #4, V",
+    "Measured Voltage #3, V",
+    "Measured Voltage #2, V",
+    "Measured Voltage #1, V",
+};
+
+// Rows 0 to 11 hold the settings, "-" until a settings read fills them.
+constexpr int kSettingsRows = 12;
+constexpr const char* kNoValue = "-";
+
+// The default measured voltages of rows 12 to 15, cells 4 to 1: always with a
+// full stop, whatever the locale's decimal separator.
+constexpr std::array<const char*, 4> kDefaultMeasuredVoltages = {"13.2", "9.9", "6.6", "3.3"};
+
+}  // namespace
+
+void TMainForm::FormCreate() {
+  for (int row = 0; row < static_cast<int>(kStatusLabels.size()); ++row) {
+    SetCellString(*StateStringGrid, 0, row, kStatusLabels[row]);
+  }
+  for (int row = 0; row < static_cast<int>(kSettingsLabels.size()); ++row) {
+    SetCellString(*SettingsStringGrid, 0, row, kSettingsLabels[row]);
+  }
+  for (int row = 0; row < kSettingsRows; ++row) {
+    SetCellString(*SettingsStringGrid, 1, row, kNoValue);
+  }
+  for (int i = 0; i < static_cast<int>(kDefaultMeasuredVoltages.size()); ++i) {
+    SetCellString(*SettingsStringGrid, 1, kSettingsRows + i, kDefaultMeasuredVoltages[i]);
+  }
+}
+
+}  // namespace ui

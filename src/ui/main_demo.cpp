@@ -1,0 +1,20 @@
+// uvra-demo: the same window on a simulated bus, with a simulated controller
+// behind the adapter, for anyone without the hardware.
+
+#include "link/usb.h"
+#include "platform/clock.h"
+#include "sim/controller_model.h"
+#include "sim/simulated_bus.h"
+#include "ui/program.h"
+
+int main(int argc, char** argv) {
+  platform::SteadyClock clock;
+  sim::SimulatedBus bus(clock);
+  sim::ControllerModel controller;
+  bus.AddDevice({.path = sim::kAdapterPath,
+                 .ids = {USB::AdapterVendorID, USB::AdapterProductID},
+                 .manufacturer = sim::kAdapterManufacturer,
+                 .product = sim::kAdapterProduct,
+                 .responder = sim::MakeResponder(controller)});
+  return ui::RunProgram(argc, argv, bus);
+}

@@ -1,0 +1,163 @@
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "ui/app_title.h"
+#include "ui/grid_cells.h"
+#include "ui/locale_separator.h"
+
+namespace ui {
+namespace {
+
+constexpr int kStatusBarHeight = 19;
+
+QFont DesignFont(int pixelHeight, bool bold) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent, QRect geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(FormServices services, QWidget* parent)
+    : QWidget(parent),
+      usb_(services.usb),
+      clock_(services.clock),
+      pump_(services.pump),
+      reportError_(std::move(services.reportError)),
+      border_(*this, kDesignClientSize),
+      decimalSeparator_(LocaleDecimalSeparator()) {
+  setWindowTitle(QString::fromUtf8(kAppTitle));
+  setFont(DesignFont(11, false));
+  CreateComponents();
+  ConnectHandlers();
+  USBTimer->start();
+  RunHandler([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateComponents() {
+  StatusBar = new QStatusBar(this);
+  StatusBar->setSizeGripEnabled(false);
+  StatusBar->setFocusPolicy(Qt::NoFocus);
+  StatusBar->setFont(QApplication::font("QStatusBar"));
+  PlaceStatusBar();
+
+  USBTimer = new QTimer(this);
+  USBTimer->setInterval(kPollInterval);
+  USBTimer->setSingleShot(false);
+
+  GroupBox4 = new QGroupBox(QStringLiteral("System State"), this);
+  GroupBox4->setGeometry(8, 8, 545, 345);
+  StateStringGrid = new QTableWidget(GroupBox4);
+  StateStringGrid->setGeometry(8, 23, 528, 313);
+  StateStringGrid->setFont(DesignFont(13, true));
+  SetUpStringGrid(*StateStringGrid, {.colCount = 2,
+                                     .rowCount = 12,
+                                     .defaultColWidth = 262,
+                                     .defaultRowHeight = 25,
+                                     .editing = false,
+                                     .rangeSelect = true});
+
+  // Lies right of the client area at the design size; it comes into view
+  // when the window is maximized.
+  GroupBox2 = new QGroupBox(QStringLiteral("Settings"), this);
+  GroupBox2->setGeometry(560, 8, 441, 345);
+  SettingsStringGrid = new QTableWidget(GroupBox2);
+  SettingsStringGrid->setGeometry(8, 23, 423, 273);
+  SetUpStringGrid(*SettingsStringGrid, {.colCount = 2,
+                                        .rowCount = 16,
+                                        .defaultColWidth = 210,
+                                        .defaultRowHeight = 16,
+                                        .editing = true,
+                                        .rangeSelect = false});
+  ReadSettingsButton = MakeButton(QStringLiteral("Read Settings"), GroupBox2, {16, 304, 145, 25});
+  WriteSettingsButton = MakeButton(QStringLiteral("Write Settings"), GroupBox2, {288, 304, 145, 25});
+
+  // A child of the window, not of the group, lying over the group between
+  // the two settings buttons.
+  Button1 = MakeButton(QStringLiteral("Cal Calc"), this, {736, 312, 97, 25});
+  Button1->raise();
+
+  // Hidden or not, every control stays in the tab order.
+  setTabOrder(StateStringGrid, SettingsStringGrid);
+  setTabOrder(SettingsStringGrid, ReadSettingsButton);
+  setTabOrder(ReadSettingsButton, WriteSettingsButton);
+  setTabOrder(WriteSettingsButton, Button1);
+}
+
+void TMainForm::ConnectHandlers() {
+  connect(USBTimer, &QTimer::timeout, this, [this] { RunHandler([this] { USBTimerTimer(); }); });
+  connect(ReadSettingsButton, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { ReadSettingsButtonClick(); }); });
+  connect(WriteSettingsButton, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { WriteSettingsButtonClick(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+}
+
+QString TMainForm::StatusText() const { return StatusBar->currentMessage(); }
+
+void TMainForm::SetStatusText(const QString& text) { StatusBar->showMessage(text); }
+
+void TMainForm::ShowUSBStatus() { SetStatusText(QString::fromStdString(usb_.USBStatusText)); }
+
+void TMainForm::SetUSBTimerEnabled(bool enabled) {
+  if (!enabled) {
+    USBTimer->stop();
+  } else if (!USBTimer->isActive()) {
+    USBTimer->start();
+  }
+}
+
+bool TMainForm::USBTimerEnabled() const { return USBTimer->isActive(); }
+
+void TMainForm::PauseFor(std::chrono::milliseconds span, platform::PumpForm form) {
+  platform::PauseFor(clock_, pump_, span, form);
+}
+
+void TMainForm::PlaceStatusBar() {
+  if (StatusBar == nullptr) return;
+  // Aligned to the bottom edge, full width, whatever the window's size.
+  StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::LocaleChange:
+      decimalSeparator_ = LocaleDecimalSeparator();
+      break;
+    case QEvent::WindowStateChange:
+      border_.Enforce();
+      break;
+    default:
+      break;
+  }
+  QWidget::changeEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceStatusBar();
+  border_.Enforce();
+}
+
+}  // namespace ui

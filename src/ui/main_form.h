@@ -1,0 +1,129 @@
+#pragma once
+// The main window: the status table, the settings table with its buttons,
+// the status bar and the polling timer. Each handler lives in its own file:
+//   form_create.cpp         FormCreate
+//   polling.cpp             USBTimerTimer
+//   status_display.cpp      ShowStatusBlock
+//   settings_read.cpp       ReadSettingsButtonClick
+//   settings_write.cpp      WriteSettingsButtonClick
+//   calibration_button.cpp  Button1Click
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "link/usb.h"
+#include "platform/clock.h"
+#include "platform/pause.h"
+#include "protocol/reply.h"
+#include "protocol/settings_block.h"
+#include "protocol/status_block.h"
+#include "ui/error_box.h"
+#include "ui/fixed_border.h"
+#include "ui/handler_guard.h"
+#include "ui/screen_cursor.h"
+
+class QGroupBox;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+
+namespace ui {
+
+// What the window works with, handed in so that tests can run it on a
+// simulated bus, a manual clock and a scripted message pump.
+struct FormServices {
+  USB& usb;                   // the adapter link; outlives the window
+  platform::Clock& clock;     // read by the timed waits
+  platform::MessagePump& pump;  // processes messages inside the timed waits
+  ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
+};
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kDesignClientSize{558, 381};
+  static constexpr std::chrono::milliseconds kPollInterval{800};
+
+  // Creates every component, starts USBTimer and runs FormCreate.
+  explicit TMainForm(FormServices services, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Components, owned by the window through Qt's parent chain.
+  QStatusBar* StatusBar = nullptr;
+  QTimer* USBTimer = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  QTableWidget* StateStringGrid = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QTableWidget* SettingsStringGrid = nullptr;
+  QPushButton* ReadSettingsButton = nullptr;
+  QPushButton* WriteSettingsButton = nullptr;
+  QPushButton* Button1 = nullptr;
+
+  // Event handlers. The window's signals reach them through RunGuarded, so an
+  // error they do not catch is reported and the program goes on; tests may
+  // call them directly.
+  void USBTimerTimer();
+  void FormCreate();
+  void ReadSettingsButtonClick();
+  void WriteSettingsButtonClick();
+  void Button1Click();
+
+  // The status display, run by a tick after a successful fetch.
+  void ShowStatusBlock();
+
+  // The window's copies of the controller's data; zero-filled at start.
+  protocol::TReply Reply{};
+  protocol::TStatusBlock StatusBlock{};
+  protocol::TSettingsBlock SettingsBlock{};
+
+  // The status bar's one line of text.
+  QString StatusText() const;
+  void SetStatusText(const QString& text);
+  // Copies the link's last message into the status bar.
+  void ShowUSBStatus();
+
+  // Switching the timer on starts a fresh period; switching it on while it
+  // runs changes nothing.
+  void SetUSBTimerEnabled(bool enabled);
+  bool USBTimerEnabled() const;
+
+  // The timed wait between commands, on the injected clock and pump.
+  void PauseFor(std::chrono::milliseconds span, platform::PumpForm form);
+
+  // The one cursor of the program (hourglass while a settings exchange runs).
+  ScreenCursor Screen;
+
+  // The locale's decimal separator, read at start and on every locale change.
+  char DecimalSeparator() const { return decimalSeparator_; }
+
+  // Runs `handler` as the event loop runs the window's handlers.
+  template <typename Handler>
+  void RunHandler(Handler&& handler) {
+    RunGuarded(reportError_, std::forward<Handler>(handler));
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void ConnectHandlers();
+  void PlaceStatusBar();
+
+  USB& usb_;
+  platform::Clock& clock_;
+  platform::MessagePump& pump_;
+  ErrorReporter reportError_;
+  FixedBorder border_;
+  char decimalSeparator_ = '.';
+};
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#pragma once
+// A main window on a simulated bus, a manual clock and a scripted pump, with
+// the errors that escape its handlers collected instead of shown.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "link/usb.h"
+#include "platform/clock.h"
+#include "scripted_pump.h"
+#include "sim/controller_model.h"
+#include "sim/simulated_bus.h"
+#include "ui/main_form.h"
+
+namespace uitest {
+
+struct FormRig {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus{clock};
+  sim::ControllerModel controller;
+  USB usb{bus};
+  ScriptedPump pump{clock};
+  std::vector<std::string> reportedErrors;
+  ui::TMainForm form{{.usb = usb,
+                      .clock = clock,
+                      .pump = pump,
+                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); }}};
+
+  void AddAdapter(sim::Responder responder) {
+    bus.AddDevice({.path = sim::kAdapterPath,
+                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
+                   .manufacturer = sim::kAdapterManufacturer,
+                   .product = sim::kAdapterProduct,
+                   .responder = std::move(responder)});
+  }
+  void AddAdapter() { AddAdapter(sim::MakeResponder(controller)); }
+
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) form.USBTimerTimer();
+  }
+};
+
+}  // namespace uitest

@@ -38,6 +38,7 @@ void SetUpStringGrid(QTableWidget& grid, const StringGridDesign& design) {
   grid.setShowGrid(true);
   grid.setGridStyle(Qt::SolidLine);
   grid.setWordWrap(false);
+  grid.setTextElideMode(Qt::ElideNone);  // a text too long for its cell is cut at the cell's edge
   grid.setCornerButtonEnabled(false);
   grid.setSelectionBehavior(QAbstractItemView::SelectItems);
   grid.setSelectionMode(design.rangeSelect ? QAbstractItemView::ContiguousSelection

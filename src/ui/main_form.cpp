@@ -19,8 +19,12 @@ namespace {
 
 constexpr int kStatusBarHeight = 19;
 
+// The design's "MS Sans Serif", else the closest in width that is installed:
+// the tables' labels are measured for it.
 QFont DesignFont(int pixelHeight, bool bold) {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelHeight);
   font.setBold(bold);

@@ -1,9 +1,36 @@
 // Button1Click: "Cal Calc": new calibration factors from the measured voltages.
 
+#include "ui/calibration.h"
+#include "ui/grid_cells.h"
 #include "ui/main_form.h"
+#include "platform/number_text.h"
 
 namespace ui {
+namespace {
 
-void TMainForm::Button1Click() {}
+constexpr int kFirstMeasuredRow = 12;  // measured voltages #4 to #1 in rows 12 to 15
+constexpr int kFirstFactorRow = 8;     // factors of cells 4 to 1 in rows 8 to 11
+
+}  // namespace
+
+void TMainForm::Button1Click() {
+  std::array<std::string, 4> measured;
+  for (int k = 0; k < 4; ++k) measured[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, 1, kFirstMeasuredRow + k);
+
+  const FudgeFactors result = CalculateFudgeFactors(StatusBlock, measured, DecimalSeparator());
+  SettingsBlock.SetFudgeFactor4(result.factor4);
+  SettingsBlock.SetFudgeFactor3(result.factor3);
+  SettingsBlock.SetFudgeFactor2(result.factor2);
+  SettingsBlock.SetFudgeFactor1(result.factor1);
+  if (result.error) showMessage_(*result.error);
+
+  // The rows show the block's factors, whatever the box's wait let happen.
+  const std::array<float, 4> factors{SettingsBlock.FudgeFactor4(), SettingsBlock.FudgeFactor3(),
+                                     SettingsBlock.FudgeFactor2(), SettingsBlock.FudgeFactor1()};
+  for (int k = 0; k < 4; ++k) {
+    SetCellString(*SettingsStringGrid, 1, kFirstFactorRow + k,
+                  platform::FormatFixed(factors[static_cast<std::size_t>(k)], 7, 4, DecimalSeparator()));
+  }
+}
 
 }  // namespace ui

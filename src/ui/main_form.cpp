@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -47,6 +48,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       clock_(services.clock),
       pump_(services.pump),
       reportError_(std::move(services.reportError)),
+      showMessage_(std::move(services.showMessage)),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -65,6 +67,13 @@ void TMainForm::CreateComponents() {
   StatusBar->setFocusPolicy(Qt::NoFocus);
   StatusBar->setFont(QApplication::font("QStatusBar"));
   PlaceStatusBar();
+  WriteProgress = new QProgressBar(StatusBar);
+  WriteProgress->setRange(0, static_cast<int>(protocol::TSettingsBlock::kSize) + 1);
+  WriteProgress->setMaximumWidth(160);
+  WriteProgress->setMaximumHeight(kStatusBarHeight - 4);
+  WriteProgress->setTextVisible(false);
+  StatusBar->addPermanentWidget(WriteProgress);
+  WriteProgress->hide();
 
   USBTimer = new QTimer(this);
   USBTimer->setInterval(kPollInterval);
@@ -107,6 +116,12 @@ void TMainForm::CreateComponents() {
   setTabOrder(SettingsStringGrid, ReadSettingsButton);
   setTabOrder(ReadSettingsButton, WriteSettingsButton);
   setTabOrder(WriteSettingsButton, Button1);
+}
+
+void TMainForm::SetSettingsExchangeRunning(bool running) {
+  settingsExchangeRunning_ = running;
+  ReadSettingsButton->setEnabled(!running);
+  WriteSettingsButton->setEnabled(!running);
 }
 
 void TMainForm::ConnectHandlers() {

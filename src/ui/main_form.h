@@ -24,10 +24,12 @@
 #include "protocol/status_block.h"
 #include "ui/error_box.h"
 #include "ui/fixed_border.h"
+#include "ui/message_box.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_cursor.h"
 
 class QGroupBox;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
@@ -42,6 +44,7 @@ struct FormServices {
   platform::Clock& clock;     // read by the timed waits
   platform::MessagePump& pump;  // processes messages inside the timed waits
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
+  MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
 };
 
 class TMainForm : public QWidget {
@@ -65,6 +68,9 @@ class TMainForm : public QWidget {
   QPushButton* ReadSettingsButton = nullptr;
   QPushButton* WriteSettingsButton = nullptr;
   QPushButton* Button1 = nullptr;
+  // The progress of a settings write, at the right end of the status bar:
+  // 47 byte commands and the end command; shown only while a write sends.
+  QProgressBar* WriteProgress = nullptr;
 
   // Event handlers. The window's signals reach them through RunGuarded, so an
   // error they do not catch is reported and the program goes on; tests may
@@ -74,6 +80,10 @@ class TMainForm : public QWidget {
   void ReadSettingsButtonClick();
   void WriteSettingsButtonClick();
   void Button1Click();
+
+  // True while a settings read or write runs. Its two buttons are disabled
+  // meanwhile, so that no second exchange starts inside one of its waits.
+  bool SettingsExchangeRunning() const { return settingsExchangeRunning_; }
 
   // The status display, run by a tick after a successful fetch.
   void ShowStatusBlock();
@@ -114,6 +124,12 @@ class TMainForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  friend class SettingsExchange;
+  void SetSettingsExchangeRunning(bool running);
+  // The read's and the write's command sequences; the write ends with a read.
+  void ReadSettings();
+  void WriteSettings();
+
   void CreateComponents();
   void ConnectHandlers();
   void PlaceStatusBar();
@@ -122,6 +138,8 @@ class TMainForm : public QWidget {
   platform::Clock& clock_;
   platform::MessagePump& pump_;
   ErrorReporter reportError_;
+  MessageReporter showMessage_;
+  bool settingsExchangeRunning_ = false;
   FixedBorder border_;
   char decimalSeparator_ = '.';
 };

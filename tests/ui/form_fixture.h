@@ -2,6 +2,7 @@
 // A main window on a simulated bus, a manual clock and a scripted pump, with
 // the errors that escape its handlers collected instead of shown.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +24,17 @@ struct FormRig {
   USB usb{bus};
   ScriptedPump pump{clock};
   std::vector<std::string> reportedErrors;
+  std::vector<std::string> shownMessages;  // texts of the calculator's message box
+  std::function<void()> whileMessageShown;  // what happens while the box is open
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
-                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); }}};
+                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); },
+                      .showMessage =
+                          [this](std::string_view text) {
+                            shownMessages.emplace_back(text);
+                            if (whileMessageShown) whileMessageShown();
+                          }}};
 
   void AddAdapter(sim::Responder responder) {
     bus.AddDevice({.path = sim::kAdapterPath,

@@ -1,0 +1,161 @@
+#pragma once
+// What the settings read and write tests share: a window whose adapter can
+// hand out a settings reply of the test's making or stay silent for chosen
+// commands, a rig on the real clock and Qt's pump, and names for the
+// commands in the bus trace.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "form_fixture.h"
+#include "link/usb.h"
+#include "platform/clock.h"
+#include "protocol/settings_block.h"
+#include "sim/controller_model.h"
+#include "sim/simulated_bus.h"
+#include "ui/grid_cells.h"
+#include "ui/main_form.h"
+#include "ui/qt_message_pump.h"
+
+namespace uitest {
+
+// The link's messages as the status bar shows them.
+inline const QString kReceived = QStringLiteral("65 bytes received");
+inline const QString kNoAdapter = QStringLiteral("No connection to N-ORBE QL5 USB Adapter to close");
+inline const QString kNoReply = QStringLiteral("No reply from N-ORBE QL5 USB Adapter within 250 ms");
+
+using Head = std::array<std::uint8_t, 6>;
+
+// Bytes 0 to 5 of a command as it reached the adapter.
+inline Head HeadOf(const sim::TraceEntry& entry) {
+  Head head{};
+  std::copy_n(entry.Payload().begin(), head.size(), head.begin());
+  return head;
+}
+
+// Whether bytes 6 to 63 are all zero: no command sets them.
+inline bool TailIsClear(const sim::TraceEntry& entry) {
+  const auto payload = entry.Payload();
+  return std::all_of(payload.begin() + 6, payload.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+inline bool IsFetch(std::span<const std::uint8_t, 64> c) { return c[0] == 0x03; }
+inline bool IsRequestSettings(std::span<const std::uint8_t, 64> c) {
+  return c[0] == 0x01 && c[1] == 0x04 && c[2] == 0xAA && c[3] == 0xFF && c[4] == 0xFF && c[5] == 0x55;
+}
+inline bool IsEndSettingsWrite(std::span<const std::uint8_t, 64> c) {
+  return c[0] == 0x01 && c[1] == 0x04 && c[2] == 0x55 && c[3] == 0xFF && c[4] == 0xFF && c[5] == 0x55;
+}
+inline bool IsWriteSettingsByte(std::span<const std::uint8_t, 64> c) {
+  return c[0] == 0x01 && c[1] == 0x04 && c[2] == 0x55 && c[5] == 0x55 && c[3] < protocol::TSettingsBlock::kSize;
+}
+
+inline int CountOf(const std::vector<sim::TraceEntry>& trace, bool (*kind)(std::span<const std::uint8_t, 64>)) {
+  return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const auto& e) { return kind(e.Payload()); }));
+}
+
+// The bytes that the WriteSettingsByte commands in `trace` carried, by offset;
+// nullopt for an offset that no command carried.
+inline std::array<std::optional<std::uint8_t>, protocol::TSettingsBlock::kSize> BytesWritten(
+    const std::vector<sim::TraceEntry>& trace) {
+  std::array<std::optional<std::uint8_t>, protocol::TSettingsBlock::kSize> bytes{};
+  for (const auto& entry : trace) {
+    const auto c = entry.Payload();
+    if (IsWriteSettingsByte(c)) bytes[c[3]] = c[4];
+  }
+  return bytes;
+}
+
+// A fetch reply framing `payload` with the length byte `length`.
+inline sim::Payload SettingsReply(std::uint8_t length, std::initializer_list<std::uint8_t> payload) {
+  sim::Payload reply{};
+  reply[0] = 0x03;
+  reply[1] = length;
+  std::copy(payload.begin(), payload.end(), reply.begin() + 2);
+  return reply;
+}
+inline sim::Payload SettingsReply(std::uint8_t length, std::span<const std::uint8_t> payload) {
+  sim::Payload reply{};
+  reply[0] = 0x03;
+  reply[1] = length;
+  std::copy(payload.begin(), payload.end(), reply.begin() + 2);
+  return reply;
+}
+
+inline std::vector<std::string> SettingsColumn(const ui::TMainForm& form, int firstRow, int lastRow) {
+  std::vector<std::string> texts;
+  for (int row = firstRow; row <= lastRow; ++row) texts.push_back(ui::CellString(*form.SettingsStringGrid, 1, row));
+  return texts;
+}
+
+inline void SetSettingsColumn(ui::TMainForm& form, int firstRow, const std::vector<std::string>& texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ui::SetCellString(*form.SettingsStringGrid, 1, firstRow + static_cast<int>(i), texts[i]);
+  }
+}
+
+// The window on the simulated bus and manual clock, with the controller model
+// behind a responder that the test can steer.
+struct ExchangeRig : FormRig {
+  // Replaces the controller's answer to the fetch that follows a settings request.
+  std::optional<sim::Payload> settingsReply;
+  // Commands that get no answer: the controller neither sees nor answers them.
+  std::function<bool(std::span<const std::uint8_t, 64>)> silentFor;
+
+  // Plugs in the adapter with the steerable controller behind it.
+  void AddSteeredAdapter() {
+    AddAdapter([this](std::span<const std::uint8_t, 64> command) -> std::optional<sim::Payload> {
+      if (silentFor && silentFor(command)) return std::nullopt;
+      const bool settingsFetch = IsFetch(command) && settingsRequested_;
+      if (IsFetch(command)) settingsRequested_ = false;
+      if (IsRequestSettings(command)) settingsRequested_ = true;
+      auto reply = controller.HandleCommand(command);
+      if (settingsFetch && settingsReply && reply) return settingsReply;
+      return reply;
+    });
+  }
+
+  // The link's first transaction only finds and opens the adapter; it sends nothing.
+  void Connect() {
+    usb.Transact();
+    bus.ClearTrace();
+  }
+
+ private:
+  bool settingsRequested_ = false;
+};
+
+// The window as the program runs it: the steady clock and Qt's own pump.
+struct RealTimeRig {
+  platform::SteadyClock clock;
+  sim::SimulatedBus bus{clock};
+  sim::ControllerModel controller;
+  USB usb{bus};
+  ui::QtMessagePump pump;
+  std::vector<std::string> reportedErrors;
+  ui::TMainForm form{{.usb = usb,
+                      .clock = clock,
+                      .pump = pump,
+                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); }}};
+
+  RealTimeRig() {
+    bus.AddDevice({.path = sim::kAdapterPath,
+                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
+                   .manufacturer = sim::kAdapterManufacturer,
+                   .product = sim::kAdapterProduct,
+                   .responder = sim::MakeResponder(controller)});
+    usb.Transact();  // opens the adapter
+    bus.ClearTrace();
+  }
+};
+
+}  // namespace uitest

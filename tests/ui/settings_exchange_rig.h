@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include <QPushButton>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include "form_fixture.h"
 #include "link/usb.h"
@@ -135,6 +138,28 @@ struct ExchangeRig : FormRig {
 };
 
 // The window as the program runs it: the steady clock and Qt's own pump.
+// Tries to start a second settings exchange at every pump of the outer one,
+// by a click as the window delivers it and by calling the handlers directly,
+// and checks that the guard is in place each time. Counts the outer pumps.
+inline void TryNestedExchangesAtEveryPump(ExchangeRig& rig, int& pumps) {
+  auto inPump = std::make_shared<bool>(false);  // a nested handler pumps too: act only in the outer wait
+  rig.pump.onPump = [&rig, &pumps, inPump] {
+    if (*inPump) return;
+    *inPump = true;
+    ++pumps;
+    EXPECT_TRUE(rig.form.SettingsExchangeRunning());
+    EXPECT_FALSE(rig.form.ReadSettingsButton->isEnabled());
+    EXPECT_FALSE(rig.form.WriteSettingsButton->isEnabled());
+    EXPECT_TRUE(rig.form.Button1->isEnabled());
+    rig.form.ReadSettingsButton->click();
+    rig.form.WriteSettingsButton->click();
+    rig.form.RunHandler([&rig] { rig.form.ReadSettingsButtonClick(); });
+    rig.form.RunHandler([&rig] { rig.form.WriteSettingsButtonClick(); });
+    EXPECT_FALSE(rig.form.USBTimerEnabled()) << "a nested exchange switched polling back on";
+    *inPump = false;
+  };
+}
+
 struct RealTimeRig {
   platform::SteadyClock clock;
   sim::SimulatedBus bus{clock};

@@ -285,24 +285,8 @@ TEST(SettingsRead, SettingsButtonsDoNothingWhileTheReadRunsCalCalcStaysEnabled) 
   ExchangeRig rig;
   rig.AddSteeredAdapter();
   rig.Connect();
-  bool inPump = false;  // a nested handler pumps too; click only from the outer wait
   int pumps = 0;
-  rig.pump.onPump = [&] {
-    if (inPump) return;
-    inPump = true;
-    ++pumps;
-    EXPECT_TRUE(rig.form.SettingsExchangeRunning());
-    EXPECT_FALSE(rig.form.ReadSettingsButton->isEnabled());
-    EXPECT_FALSE(rig.form.WriteSettingsButton->isEnabled());
-    EXPECT_TRUE(rig.form.Button1->isEnabled());
-    // A click as the window delivers it, and the handlers called as they stand.
-    rig.form.ReadSettingsButton->click();
-    rig.form.WriteSettingsButton->click();
-    rig.form.RunHandler([&] { rig.form.ReadSettingsButtonClick(); });
-    rig.form.RunHandler([&] { rig.form.WriteSettingsButtonClick(); });
-    EXPECT_FALSE(rig.form.USBTimerEnabled()) << "a nested exchange switched polling back on";
-    inPump = false;
-  };
+  TryNestedExchangesAtEveryPump(rig, pumps);
 
   rig.form.ReadSettingsButtonClick();
 

@@ -247,22 +247,8 @@ TEST(SettingsWrite, SettingsButtonsDoNothingForTheWholeWriteReadBackIncluded) {
   ExchangeRig rig;
   rig.AddSteeredAdapter();
   rig.Connect();
-  bool inPump = false;
   int pumps = 0;
-  rig.pump.onPump = [&] {
-    if (inPump) return;
-    inPump = true;
-    ++pumps;
-    EXPECT_FALSE(rig.form.ReadSettingsButton->isEnabled());
-    EXPECT_FALSE(rig.form.WriteSettingsButton->isEnabled());
-    EXPECT_TRUE(rig.form.Button1->isEnabled());
-    rig.form.ReadSettingsButton->click();
-    rig.form.WriteSettingsButton->click();
-    rig.form.RunHandler([&] { rig.form.ReadSettingsButtonClick(); });
-    rig.form.RunHandler([&] { rig.form.WriteSettingsButtonClick(); });
-    EXPECT_FALSE(rig.form.USBTimerEnabled()) << "a nested exchange switched polling back on";
-    inPump = false;
-  };
+  TryNestedExchangesAtEveryPump(rig, pumps);
 
   rig.form.WriteSettingsButtonClick();
 

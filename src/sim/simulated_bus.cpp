@@ -50,7 +50,7 @@ class SimulatedBus::Handle final : public platform::HidDevice {
     if (!Usable(device_.faults.writeFails)) return std::nullopt;
     TraceEntry entry{device_.info.path, {}, bus_.clock_.Now()};
     std::copy(report.begin(), report.end(), entry.report.begin());
-    bus_.trace_.push_back(entry);
+    if (bus_.traceMode_ == TraceMode::On) bus_.trace_.push_back(entry);
     if (device_.info.responder) {
       if (auto reply = device_.info.responder(entry.Payload())) device_.pendingReplies.push_back(*reply);
     }
@@ -116,7 +116,7 @@ class SimulatedBus::Handle final : public platform::HidDevice {
   bool open_ = true;
 };
 
-SimulatedBus::SimulatedBus(platform::Clock& clock) : clock_(clock) {}
+SimulatedBus::SimulatedBus(platform::Clock& clock, TraceMode traceMode) : clock_(clock), traceMode_(traceMode) {}
 SimulatedBus::~SimulatedBus() = default;
 
 void SimulatedBus::AddDevice(SimDeviceInfo info) {

@@ -166,7 +166,7 @@ DecimalDigits ExpandTo18Digits(const ExtendedParts& parts) {
   bool restNonZero = false;
   for (int i = chunkCount - 2; i >= 0; --i) {
     const int taken = std::min(kChunkDigits, kHeadDigits - headDigits);
-    const std::uint64_t below = kPowersOfTen[static_cast<std::size_t>(kChunkDigits - taken)];
+    const auto below = static_cast<std::uint32_t>(kPowersOfTen[static_cast<std::size_t>(kChunkDigits - taken)]);
     head = head * kPowersOfTen[static_cast<std::size_t>(taken)] + chunks[i] / below;
     restNonZero = restNonZero || chunks[i] % below != 0;
     headDigits += taken;

@@ -3,12 +3,11 @@
 // painting that the changed cells cause.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
 #include <QTableWidget>
@@ -18,7 +17,6 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
-#include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/qt_message_pump.h"
 
@@ -62,19 +60,7 @@ struct WindowRig {
     form.USBTimerTimer();
     clock.Advance(ui::TMainForm::kPollInterval);
   }
-
-  std::array<std::string, 12> StatusColumn() const {
-    std::array<std::string, 12> texts;
-    for (int row = 0; row < 12; ++row) texts[row] = ui::CellString(*form.StateStringGrid, 1, row);
-    return texts;
-  }
 };
-
-int ChangedRows(const std::array<std::string, 12>& before, const std::array<std::string, 12>& after) {
-  int changed = 0;
-  for (std::size_t row = 0; row < before.size(); ++row) changed += before[row] != after[row] ? 1 : 0;
-  return changed;
-}
 
 // A poll, then the events it leaves: the repaint of what changed.
 void BM_WindowPollPainted(benchmark::State& state) {
@@ -87,20 +73,18 @@ void BM_WindowPollPainted(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   counter.paints = 0;
-  long changed = 0;
+  long changedCells = 0;
+  QObject::connect(rig.form.StateStringGrid->model(), &QAbstractItemModel::dataChanged,
+                   [&changedCells](const QModelIndex& first, const QModelIndex& last) {
+                     changedCells += (last.row() - first.row() + 1) * (last.column() - first.column() + 1);
+                   });
   for (auto _ : state) {
-    state.PauseTiming();
-    const auto before = rig.StatusColumn();
-    state.ResumeTiming();
     rig.Poll();
     QCoreApplication::processEvents();
-    state.PauseTiming();
-    changed += ChangedRows(before, rig.StatusColumn());
-    state.ResumeTiming();
   }
   const auto polls = static_cast<double>(state.iterations());
   state.counters["table_paints_per_poll"] = counter.paints / polls;
-  state.counters["rows_changed_per_poll"] = static_cast<double>(changed) / polls;
+  state.counters["cells_changed_per_poll"] = static_cast<double>(changedCells) / polls;
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WindowPollPainted)->Unit(benchmark::kMicrosecond);

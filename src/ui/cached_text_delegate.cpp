@@ -26,27 +26,38 @@ int TextMargin(const QStyle& style, const QWidget* widget) {
 
 }  // namespace
 
-const QTextLayout& CachedTextDelegate::LayoutFor(const QModelIndex& index, const QString& text, const QFont& font,
-                                                 int lineWidth) const {
-  const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(index.row())} << 32 |
-                           static_cast<std::uint32_t>(index.column());
-  CellText& cell = cells_[key];
-  if (cell.layout && cell.lineWidth == lineWidth && cell.text == text && cell.font == font) return *cell.layout;
+const QTextLayout& CachedTextDelegate::LayoutFor(const QString& text, const QFont& font, int lineWidth) const {
+  if (lineWidth != lineWidth_ || font != font_) {
+    kept_.clear();
+    font_ = font;
+    lineWidth_ = lineWidth;
+  }
+  ++uses_;
+  if (const auto found = kept_.find(text); found != kept_.end()) {
+    found->lastUse = uses_;
+    return *found->layout;
+  }
+  if (kept_.size() >= kKeptTexts) {
+    // Makes room by dropping the text that was drawn longest ago.
+    auto oldest = kept_.begin();
+    for (auto entry = kept_.begin(); entry != kept_.end(); ++entry) {
+      if (entry->lastUse < oldest->lastUse) oldest = entry;
+    }
+    kept_.erase(oldest);
+  }
 
-  cell.text = text;
-  cell.font = font;
-  cell.lineWidth = lineWidth;
-  cell.layout = std::make_unique<QTextLayout>(text, font);
+  // One line in the cell's width, as the style lays out an item's text.
+  auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption textOption;
   textOption.setWrapMode(QTextOption::ManualWrap);
-  cell.layout->setTextOption(textOption);
-  cell.layout->setCacheEnabled(true);
-  cell.layout->beginLayout();
-  QTextLine line = cell.layout->createLine();
+  layout->setTextOption(textOption);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  QTextLine line = layout->createLine();
   line.setLineWidth(lineWidth);
   line.setPosition(QPointF(0, 0));
-  cell.layout->endLayout();
-  return *cell.layout;
+  layout->endLayout();
+  return *kept_.insert(text, {std::move(layout), uses_})->layout;
 }
 
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -70,18 +81,24 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
   const int margin = TextMargin(*style, widget);
   const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-  const QTextLayout& layout = LayoutFor(index, text, opt.font, textRect.width());
+  const QTextLayout& layout = LayoutFor(text, opt.font, textRect.width());
   const QRect layoutRect =
       QStyle::alignedRect(opt.direction, opt.displayAlignment, layout.boundingRect().size().toSize(), textRect);
 
   QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
   if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
-  painter->save();
-  painter->setClipRect(opt.rect);
+  const QPen pen = painter->pen();
   painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                  : QPalette::Text));
-  layout.draw(painter, layoutRect.topLeft());
-  painter->restore();
+  if (layout.lineAt(0).naturalTextWidth() <= textRect.width()) {
+    layout.draw(painter, layoutRect.topLeft());  // well inside the cell: nothing to cut
+  } else {
+    painter->save();
+    painter->setClipRect(opt.rect);  // a text too long for its cell is cut at its edge
+    layout.draw(painter, layoutRect.topLeft());
+    painter->restore();
+  }
+  painter->setPen(pen);
 }
 
 }  // namespace ui

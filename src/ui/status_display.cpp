@@ -1,5 +1,8 @@
 // ShowStatusBlock: the status display after a successful fetch.
 
+#include <tuple>
+#include <utility>
+
 #include "protocol/reply.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
@@ -11,9 +14,12 @@ void TMainForm::ShowStatusBlock() {
   Reply = usb_.InBuffer;
   protocol::UnpackReply(Reply, StatusBlock.bytes);
   // The whole block is shown, whatever part of it this reply replaced.
-  const auto texts = StatusTexts(StatusBlock, DecimalSeparator());
+  auto texts = StatusTexts(StatusBlock, DecimalSeparator());
+  static_assert(std::tuple_size_v<decltype(texts)> == std::tuple_size_v<decltype(shownStatusTexts_)>);
   for (std::size_t row = 0; row < texts.size(); ++row) {
+    if (texts[row] == shownStatusTexts_[row]) continue;
     SetCellString(*StateStringGrid, 1, static_cast<int>(row), texts[row]);
+    shownStatusTexts_[row] = std::move(texts[row]);
   }
 }
 

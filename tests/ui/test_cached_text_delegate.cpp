@@ -1,7 +1,7 @@
 // The status table's cell painter draws exactly what the standard delegate
 // draws: the whole table compared pixel for pixel, with the texts of a poll,
-// after they change, with a selection and the focus, and with texts too long
-// for their cell.
+// after they change, with one kept text drawn in two cells, with a selection
+// and the focus, and with texts too long for their cell.
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ TEST(CachedTextDelegate, DrawsTheStatusTableAsTheStandardDelegate) {
   ExpectSamePixels(grid, "a poll's texts");
 
   SetColumn(grid, {"13.22", "3.31   [812]", "3,25   [798]", "", "3.16   [775]", "-128   [65535]", "#255  @-INF",
-                   "#1  @NAN", "#2", "#0", "65535", "Idling, WARNING, FAULT"});
-  ExpectSamePixels(grid, "texts changed, one cleared");
+                   "#1  @NAN", "#2", "#2", "65535", "Idling, WARNING, FAULT"});
+  ExpectSamePixels(grid, "texts changed, one cleared, one shown in two cells");
 
   ui::SetCellString(grid, 1, 3, std::string(60, '8'));
   ui::SetCellString(grid, 0, 3, "Cell #2 Voltage, V");

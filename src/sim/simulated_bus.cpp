@@ -56,7 +56,7 @@ class SimulatedBus::Handle final : public platform::HidDevice {
     if (!Usable(device_.faults.writeFails)) return std::nullopt;
     TraceEntry entry{device_.info.path, {}, bus_.clock_.Now()};
     std::copy(report.begin(), report.end(), entry.report.begin());
-    bus_.trace_.push_back(entry);
+    if (bus_.traceMode_ == TraceMode::On) bus_.trace_.push_back(entry);
     if (device_.info.responder) {
       auto reply = device_.info.responder(entry.Payload());
       if (reply && !device_.faults.noReply) Queue(*reply);
@@ -132,7 +132,7 @@ class SimulatedBus::Handle final : public platform::HidDevice {
   bool open_ = true;
 };
 
-SimulatedBus::SimulatedBus(platform::Clock& clock) : clock_(clock) {}
+SimulatedBus::SimulatedBus(platform::Clock& clock, TraceMode traceMode) : clock_(clock), traceMode_(traceMode) {}
 SimulatedBus::~SimulatedBus() = default;
 
 void SimulatedBus::AddDevice(SimDeviceInfo info) {

@@ -8,6 +8,7 @@
 //   settings_write.cpp      WriteSettingsButtonClick
 //   calibration_button.cpp  Button1Click
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -164,6 +165,9 @@ class TMainForm : public QWidget {
   FudgeFactorSet readingFactors_ = kStartFudgeFactors;
   FixedBorder border_;
   char decimalSeparator_ = '.';
+  // The texts that column 1 of the status table shows; a cell is set only
+  // when its text changes, so an unchanged reading costs no repaint.
+  std::array<std::string, 12> shownStatusTexts_;
 };
 
 }  // namespace ui

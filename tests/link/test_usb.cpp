@@ -43,7 +43,7 @@ class LinkTest : public ::testing::Test {
   }
 
   platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   USB usb{bus};
 };
 

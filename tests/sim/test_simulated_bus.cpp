@@ -18,7 +18,7 @@ sim::Responder Constant(std::uint8_t mark) {
 
 TEST(SimulatedBus, TraceRecordsEveryWrittenReportWithItsTime) {
   platform::ManualClock clock;
-  sim::SimulatedBus bus(clock);
+  sim::SimulatedBus bus(clock, sim::TraceMode::On);
   bus.AddDevice({"sim:a", {1, 2}, "M", "P", Constant(9)});
   ASSERT_EQ(bus.ListInterfaces(), 1u);
   auto device = bus.Open("sim:a");
@@ -37,6 +37,32 @@ TEST(SimulatedBus, TraceRecordsEveryWrittenReportWithItsTime) {
   EXPECT_EQ(result.kind, platform::ReadResult::Kind::Received);
   EXPECT_EQ(result.count, 65u);
   EXPECT_EQ(in[1], 9);
+}
+
+// The demo's bus: the device still gets every report and answers it, but
+// nothing is kept, however long the run.
+TEST(SimulatedBus, WithoutATraceReportsStillReachTheDeviceAndNothingIsKept) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  int commands = 0;
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", [&commands](std::span<const std::uint8_t, 64> command) {
+                   ++commands;
+                   sim::Payload reply{};
+                   reply[0] = command[0];
+                   return std::optional<sim::Payload>(reply);
+                 }});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  platform::Report report{};
+  for (std::uint8_t command = 1; command <= 3; ++command) {
+    report[1] = command;
+    ASSERT_EQ(device->Write(report), 65u);
+    platform::Report in{};
+    ASSERT_EQ(device->Read(in, 250ms).kind, platform::ReadResult::Kind::Received);
+    EXPECT_EQ(in[1], command);
+  }
+  EXPECT_EQ(commands, 3);
+  EXPECT_TRUE(bus.Trace().empty());
 }
 
 TEST(SimulatedBus, UnpluggedDeviceFailsItsOpenHandleAndLeavesTheListing) {

@@ -19,7 +19,7 @@ namespace uitest {
 
 struct FormRig {
   platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
   USB usb{bus};
   ScriptedPump pump{clock};

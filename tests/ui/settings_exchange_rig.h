@@ -165,7 +165,7 @@ inline void TryNestedExchangesAtEveryPump(ExchangeRig& rig, int& pumps) {
 
 struct RealTimeRig {
   platform::SteadyClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
   USB usb{bus};
   ui::QtMessagePump pump;

@@ -2,6 +2,7 @@
 // The link's messages, as the technician reads them in the status bar.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace usb_texts {
@@ -16,6 +17,10 @@ inline const std::string kBytesReceived = " bytes received";
 inline const std::string kCannotOpenPrefix = "N-ORBE QL5 USB Adapter found but cannot be opened: ";
 inline const std::string kInUse = "N-ORBE QL5 USB Adapter in use by another program";
 inline const std::string kCannotClaimPrefix = "N-ORBE QL5 USB Adapter found but cannot be locked: ";
+
+inline std::string ShortReply(std::size_t count) {
+  return "Short reply from N-ORBE QL5 USB Adapter: " + std::to_string(count) + " bytes";
+}
 
 inline std::string NoReplyWithin(std::chrono::milliseconds bound) {
   return "No reply from N-ORBE QL5 USB Adapter within " + std::to_string(bound.count()) + " ms";

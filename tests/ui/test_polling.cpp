@@ -141,7 +141,7 @@ TEST(PollingCycle, AdapterInUseByAnotherProgramIsShownAndPollingGoesOn) {
     EXPECT_EQ(rig.form.StatusText(), QStringLiteral("N-ORBE QL5 USB Adapter in use by another program"));
     EXPECT_EQ(rig.bus.ListCount() - listsBefore, 2);  // each transaction searches again
   }
-  EXPECT_TRUE(rig.bus.Trace().empty());
+  EXPECT_EQ(rig.bus.OpenHandles(sim::kAdapterPath), 1);  // the other program's only: the window sent nothing
   EXPECT_TRUE(rig.form.USBTimer->isActive());
 
   otherProgram.reset();

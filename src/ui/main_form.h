@@ -7,8 +7,14 @@
 //   settings_read.cpp       ReadSettingsButtonClick
 //   settings_write.cpp      WriteSettingsButtonClick
 //   calibration_button.cpp  Button1Click
+// What the window shows beyond the handlers' texts lives beside them:
+//   settings_feedback.cpp   marks and unwritten rows in the settings table
+//   settings_questions.cpp  the questions before a write or a read
+//   close_while_busy.cpp    closing while a settings exchange runs
+//   window_placement.cpp    centring and restoring the window
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -27,8 +33,10 @@
 #include "ui/fixed_border.h"
 #include "ui/message_box.h"
 #include "ui/handler_guard.h"
+#include "ui/question_box.h"
 #include "ui/screen_cursor.h"
 
+class QCloseEvent;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
@@ -46,7 +54,11 @@ struct FormServices {
   platform::MessagePump& pump;  // processes messages inside the timed waits
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
+  QuestionAsker askQuestion = AskQuestionBox;     // Yes/No before a write or read that needs it
 };
+
+class CloseWhileBusy;
+class SettingsFeedback;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -108,6 +120,11 @@ class TMainForm : public QWidget {
   // The timed wait between commands, on the injected clock and pump.
   void PauseFor(std::chrono::milliseconds span, platform::PumpForm form);
 
+  // The settings table's marks and unwritten rows.
+  SettingsFeedback& Feedback() { return *feedback_; }
+  // A close put off while a settings exchange runs.
+  CloseWhileBusy& Closing() { return *closing_; }
+
   // The one cursor of the program (hourglass while a settings exchange runs).
   ScreenCursor Screen;
 
@@ -118,15 +135,20 @@ class TMainForm : public QWidget {
   template <typename Handler>
   void RunHandler(Handler&& handler) {
     RunGuarded(reportError_, std::forward<Handler>(handler));
+    // A close put off during a settings exchange happens once it has ended.
+    if (!settingsExchangeRunning_) CloseIfPending();
   }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class SettingsExchange;
-  void SetSettingsExchangeRunning(bool running);
+  // `kind` is "read" or "write" while one runs, empty when it has ended.
+  void SetSettingsExchangeRunning(const std::string& kind);
+  void CloseIfPending();
   // The read's and the write's command sequences; the write ends with a read.
   void ReadSettings();
   void WriteSettings();
@@ -145,9 +167,13 @@ class TMainForm : public QWidget {
   platform::MessagePump& pump_;
   ErrorReporter reportError_;
   MessageReporter showMessage_;
+  QuestionAsker askQuestion_;
   bool settingsExchangeRunning_ = false;
+  std::string settingsExchangeKind_;
   FixedBorder border_;
   char decimalSeparator_ = '.';
+  SettingsFeedback* feedback_ = nullptr;  // owned by the settings table
+  std::unique_ptr<CloseWhileBusy> closing_;
 };
 
 }  // namespace ui

@@ -5,13 +5,16 @@
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_exchange.h"
+#include "ui/settings_feedback.h"
+#include "ui/settings_questions.h"
 
 namespace ui {
 
 void TMainForm::ReadSettingsButtonClick() {
   // A click that arrives while another settings exchange waits is not run.
   if (SettingsExchangeRunning()) return;
-  SettingsExchange exchange(*this);
+  if (!ConfirmReplacingEdits(*SettingsStringGrid, feedback_->UnwrittenRows(), askQuestion_)) return;
+  SettingsExchange exchange(*this, "read");
   ReadSettings();
 }
 
@@ -28,6 +31,7 @@ void TMainForm::ReadSettings() {
     for (int row = 0; row < static_cast<int>(texts.size()); ++row) {
       SetCellString(*SettingsStringGrid, 1, row, texts[static_cast<std::size_t>(row)]);
     }
+    feedback_->ShowRowsAsRead();
   }
   SetUSBTimerEnabled(true);
   Screen.SetCursor(TCursor::crDefault);

@@ -8,12 +8,14 @@
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_exchange.h"
+#include "ui/settings_questions.h"
 
 namespace ui {
 
 void TMainForm::WriteSettingsButtonClick() {
   if (SettingsExchangeRunning()) return;
-  SettingsExchange exchange(*this);
+  if (!ConfirmMarkedRows(*SettingsStringGrid, DecimalSeparator(), askQuestion_)) return;
+  SettingsExchange exchange(*this, "write");
   try {
     WriteSettings();
   } catch (...) {

@@ -4,6 +4,9 @@
 #include "model/status_texts.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
+#include "ui/status_colours.h"
+
+#include <QTableWidget>
 
 namespace ui {
 
@@ -13,6 +16,9 @@ void TMainForm::ShowStatusBlock() {
   const auto texts = model::StatusTexts(StatusBlock, DecimalSeparator());
   for (std::size_t row = 0; row < texts.size(); ++row) {
     SetCellString(*StateStringGrid, 1, static_cast<int>(row), texts[row]);
+  }
+  if (QTableWidgetItem* state = StateStringGrid->item(static_cast<int>(texts.size()) - 1, 1)) {
+    ColourStateCell(*state, StatusBlock.StateFlags());
   }
 }
 

@@ -26,6 +26,8 @@ struct FormRig {
   std::vector<std::string> reportedErrors;
   std::vector<std::string> shownMessages;  // texts of the calculator's message box
   std::function<void()> whileMessageShown;  // what happens while the box is open
+  std::vector<std::string> askedQuestions;  // texts of the Yes/No questions
+  bool answerYes = true;                    // the answer to every question
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
@@ -34,6 +36,11 @@ struct FormRig {
                           [this](std::string_view text) {
                             shownMessages.emplace_back(text);
                             if (whileMessageShown) whileMessageShown();
+                          },
+                      .askQuestion =
+                          [this](std::string_view text) {
+                            askedQuestions.emplace_back(text);
+                            return answerYes;
                           }}};
 
   void AddAdapter(sim::Responder responder) {

@@ -170,7 +170,8 @@ struct RealTimeRig {
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
-                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); }}};
+                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); },
+                      .askQuestion = [](std::string_view) { return true; }}};
 
   RealTimeRig() {
     bus.AddDevice({.path = sim::kAdapterPath,

@@ -12,12 +12,23 @@ namespace {
 // How long after showing the window its frame may still arrive. A window
 // manager that has not framed it by then is not going to.
 constexpr int kFrameWaitMs = 3000;
+// How long after a restore from maximized the window is put back where it was.
+constexpr int kRestoreWaitMs = 1000;
+constexpr int kRestoreBeatMs = 50;
 
 }  // namespace
 
 WindowPlacement::WindowPlacement(QWidget& window, QSize normalSize)
     : QObject(&window), window_(window), normalSize_(normalSize) {
   window_.installEventFilter(this);
+  restoreTimer_.setInterval(kRestoreBeatMs);
+  connect(&restoreTimer_, &QTimer::timeout, this, [this] {
+    MoveBackIfRestoring();
+    if (++restoreBeats_ * kRestoreBeatMs >= kRestoreWaitMs) {
+      restoreTimer_.stop();
+      restoring_ = false;
+    }
+  });
 }
 
 bool WindowPlacement::FrameKnown() const { return window_.frameGeometry().size() != window_.geometry().size(); }
@@ -31,7 +42,8 @@ void WindowPlacement::Centre() {
   if (screen == nullptr) return;
   QRect frame = window_.frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
-  window_.move(frame.topLeft());  // a window's position is that of its frame
+  centredPos_ = frame.topLeft();
+  window_.move(centredPos_);  // a window's position is that of its frame
 }
 
 void WindowPlacement::MoveBackIfRestoring() {
@@ -41,6 +53,12 @@ void WindowPlacement::MoveBackIfRestoring() {
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &window_) return false;
+  // The frame shows up with no event of its own (a window manager frames the
+  // window without moving it): look for it at every event until it is there.
+  if (awaitingFrame_ && InNormalState() && FrameKnown()) {
+    awaitingFrame_ = false;
+    Centre();
+  }
   switch (event->type()) {
     case QEvent::Show:
       if (!shownOnce_) {
@@ -53,17 +71,13 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Expose:
-      if (awaitingFrame_ && InNormalState() && FrameKnown()) {
-        awaitingFrame_ = false;
-        Centre();
-      }
-      if (event->type() == QEvent::Move) MoveBackIfRestoring();
+      // Moved elsewhere before the frame came (by the user or the program):
+      // that place stands.
+      if (awaitingFrame_ && window_.pos() != centredPos_) awaitingFrame_ = false;
+      MoveBackIfRestoring();
       // A maximized window already has its new size when it moves; only a
       // window at its normal size records where it lies.
-      if (event->type() == QEvent::Move && shownOnce_ && !restoring_ && InNormalState() &&
-          window_.size() == normalSize_) {
+      if (shownOnce_ && !restoring_ && InNormalState() && window_.size() == normalSize_) {
         normalPos_ = window_.pos();
         normalPosKnown_ = true;
       }
@@ -76,9 +90,10 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         // the window elsewhere: for a moment, every move at the normal size
         // is taken back to where the window was. Never longer, so that the
         // user can move it.
+        // Not every step comes with a move event: look again on a short beat.
         restoring_ = true;
-        QTimer::singleShot(0, this, [this] { MoveBackIfRestoring(); });
-        QTimer::singleShot(kFrameWaitMs / 3, this, [this] { restoring_ = false; });
+        restoreBeats_ = 0;
+        restoreTimer_.start();
       }
       break;
     }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
 
 class QWidget;
 
@@ -33,10 +34,13 @@ class WindowPlacement : public QObject {
   QWidget& window_;
   QSize normalSize_;
   bool awaitingFrame_ = false;  // shown, centred without its frame
+  QPoint centredPos_;
   bool shownOnce_ = false;
   QPoint normalPos_;            // the frame's top-left corner in the normal state
   bool normalPosKnown_ = false;
   bool restoring_ = false;      // back from maximized, not yet where it was
+  QTimer restoreTimer_;
+  int restoreBeats_ = 0;
 };
 
 }  // namespace ui

@@ -56,10 +56,13 @@ TEST_F(WindowStatesTest, MaximizedShowsEverythingAndRestoresToTheDesignSize) {
 }
 
 TEST_F(WindowStatesTest, ShownCentredOnTheScreenFrameIncluded) {
+  // Under a window manager the frame comes after the window is shown.
   const QRect available = rig.form.screen()->availableGeometry();
-  const QPoint offset = rig.form.frameGeometry().center() - available.center();
-  EXPECT_LE(std::abs(offset.x()), 1);
-  EXPECT_LE(std::abs(offset.y()), 1);
+  const auto centred = [&] {
+    const QPoint offset = rig.form.frameGeometry().center() - available.center();
+    return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(centred, 2000)) << rig.form.frameGeometry().y();
 }
 
 TEST_F(WindowStatesTest, RestoredFromMaximizedItReturnsWhereItWas) {

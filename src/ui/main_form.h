@@ -54,7 +54,7 @@ struct FormServices {
   platform::MessagePump& pump;  // processes messages inside the timed waits
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
-  QuestionAsker askQuestion = AskQuestionBox;     // Yes/No before a write or read that needs it
+  QuestionAsker askQuestion = AskQuestion;  // the window's yes-or-no questions
 };
 
 class CloseWhileBusy;

@@ -6,15 +6,17 @@
 
 namespace ui {
 
-std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view text) {
+std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view question) {
   auto box = std::make_unique<QMessageBox>(
       QMessageBox::Question, QString::fromUtf8(kAppTitle),
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Yes | QMessageBox::No);
+      QString::fromUtf8(question.data(), static_cast<qsizetype>(question.size())),
+      QMessageBox::Yes | QMessageBox::No);
   box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
   box->setWindowModality(Qt::ApplicationModal);
   return box;
 }
 
-bool AskQuestionBox(std::string_view text) { return MakeQuestionBox(text)->exec() == QMessageBox::Yes; }
+bool AskQuestion(std::string_view question) { return MakeQuestionBox(question)->exec() == QMessageBox::Yes; }
 
 }  // namespace ui

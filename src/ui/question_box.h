@@ -1,7 +1,7 @@
 #pragma once
-// A Yes/No question before the window does something that the technician may
-// not expect: question icon, the application's title as caption, No as the
-// default button, so that Enter alone changes nothing.
+// The program's yes-or-no question: modal, the application's title as
+// caption, "Yes" and "No" with "No" the default, so that Enter or Escape
+// never says yes by accident.
 
 #include <functional>
 #include <memory>
@@ -11,12 +11,13 @@ class QMessageBox;
 
 namespace ui {
 
-// Asks and returns true for Yes.
-using QuestionAsker = std::function<bool(std::string_view text)>;
+// Asks `question`; true only when it was answered Yes.
+using QuestionAsker = std::function<bool(std::string_view question)>;
 
-std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view text);
+// Builds the box without showing it.
+std::unique_ptr<QMessageBox> MakeQuestionBox(std::string_view question);
 
 // Shows the box modally; timer ticks go on being handled while it is open.
-bool AskQuestionBox(std::string_view text);
+bool AskQuestion(std::string_view question);
 
 }  // namespace ui

@@ -24,6 +24,14 @@ std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const s
   return "These rows will not be written as they read:\n\n" + rows + "\nWrite the settings anyway?";
 }
 
+std::set<int> RowsShowingNoValue(const QTableWidget& grid) {
+  std::set<int> rows;
+  for (int row = 0; row < static_cast<int>(protocol::kSettingsRowCount); ++row) {
+    if (CellString(grid, 1, row) == "-") rows.insert(row);
+  }
+  return rows;
+}
+
 bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const QuestionAsker& ask,
                        const std::set<int>& alreadyAsked) {
   const std::string question = MarkedRowsQuestion(grid, separator, alreadyAsked);

@@ -18,6 +18,10 @@ namespace ui {
 // covered); empty when there is nothing to ask.
 std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const std::set<int>& alreadyAsked = {});
 
+// Rows 0 to 11 that still show "-", the text they have until a read fills
+// them: a question about writing the defaults covers these.
+std::set<int> RowsShowingNoValue(const QTableWidget& grid);
+
 // Asks it if there is something to ask. True: the write may go on.
 bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const QuestionAsker& ask,
                        const std::set<int>& alreadyAsked = {});

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include "link/usb.h"
+#include "model/calibration.h"
 #include "model/exchange.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
@@ -150,8 +152,9 @@ class TMainForm : public QWidget {
   void SetSettingsExchangeRunning(const std::string& kind);
   void CloseIfPending();
   // The read's and the write's command sequences; the write ends with a read.
-  void ReadSettings();
-  void WriteSettings();
+  // The read says how it went; the write gives the text of its error box, if any.
+  model::SettingsReadOutcome ReadSettings();
+  std::optional<std::string> WriteSettings();
   // The window's part in the shared command sequences: its status bar after a
   // transaction and its timed waits.
   model::ExchangeHooks WindowHooks();
@@ -170,6 +173,11 @@ class TMainForm : public QWidget {
   QuestionAsker askQuestion_;
   bool settingsExchangeRunning_ = false;
   std::string settingsExchangeKind_;
+  // Whether a settings read has brought the controller's block since start.
+  bool settingsReadOnce_ = false;
+  // The calibration factors the controller held at the last successful read:
+  // the ones its readings were made with.
+  FudgeFactorSet heldFactors_ = kStartFudgeFactors;
   FixedBorder border_;
   char decimalSeparator_ = '.';
   SettingsFeedback* feedback_ = nullptr;  // owned by the settings table

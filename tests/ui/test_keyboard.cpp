@@ -92,8 +92,11 @@ TEST_F(KeyboardTest, SpacePressesTheFocusedButton) {
   Press(Qt::Key_Tab, Qt::ShiftModifier);
   Press(Qt::Key_Tab, Qt::ShiftModifier);
   ASSERT_EQ(QApplication::focusWidget(), rig.form.ReadSettingsButton);
+  rig.answerYes = true;  // the factors that "Cal Calc" set are unwritten: the read asks first
   Press(Qt::Key_Space);
-  EXPECT_EQ(rig.bus.ListCount() > 0, true) << "the settings read looked for the adapter";
+  EXPECT_EQ(rig.questionsAsked.size(), 1u);
+  // The settings read ran: with no adapter, it says so in the status bar.
+  EXPECT_FALSE(rig.form.StatusText().isEmpty());
 }
 
 TEST_F(KeyboardTest, NoKeyOrClickMakesALabelCurrent) {

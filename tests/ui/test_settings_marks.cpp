@@ -96,6 +96,8 @@ TEST(SettingsMarks, EachMarkSaysWhatTheWriteThenSends) {
     if (c.commaLocale) locale.emplace(rig->form, kCommaLocale);
     rig->AddSteeredAdapter();
     rig->Connect();
+    rig->form.ReadSettingsButton->click();  // so that only the marks ask
+    rig->bus.ClearTrace();
     SetSettingsColumn(rig->form, 0, c.commaLocale ? kPlainRowsComma : kPlainRows);
     ui::SetCellString(*rig->form.SettingsStringGrid, 1, c.row, c.text);
 
@@ -111,10 +113,10 @@ TEST(SettingsMarks, EachMarkSaysWhatTheWriteThenSends) {
 
     // A marked row is asked about, with the note it shows.
     if (c.tooltip.empty()) {
-      EXPECT_TRUE(rig->askedQuestions.empty());
+      EXPECT_TRUE(rig->questionsAsked.empty());
     } else {
-      ASSERT_EQ(rig->askedQuestions.size(), 1u);
-      EXPECT_NE(rig->askedQuestions[0].find(c.tooltip), std::string::npos) << rig->askedQuestions[0];
+      ASSERT_EQ(rig->questionsAsked.size(), 1u);
+      EXPECT_NE(rig->questionsAsked[0].find(c.tooltip), std::string::npos) << rig->questionsAsked[0];
     }
     const auto sent = BytesWritten(rig->bus.Trace());
     for (std::size_t i = 0; i < c.sent.size(); ++i) {
@@ -129,6 +131,8 @@ TEST(SettingsMarks, TooLargeForASingleIsMarkedAndTheWriteStopsAsTheMarkSays) {
   ExchangeRig rig;
   rig.AddSteeredAdapter();
   rig.Connect();
+  rig.form.ReadSettingsButton->click();  // so that only the marks ask
+  rig.bus.ClearTrace();
   SetSettingsColumn(rig.form, 0, kPlainRows);
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 9, "1e39");
   EXPECT_TRUE(Tinted(rig.form, 9));
@@ -137,7 +141,7 @@ TEST(SettingsMarks, TooLargeForASingleIsMarkedAndTheWriteStopsAsTheMarkSays) {
 
   rig.form.WriteSettingsButton->click();
 
-  EXPECT_EQ(rig.askedQuestions.size(), 1u);
+  EXPECT_EQ(rig.questionsAsked.size(), 1u);
   EXPECT_EQ(rig.reportedErrors, std::vector<std::string>{"Floating point overflow"});
   EXPECT_EQ(CountOf(rig.bus.Trace(), IsWriteSettingsByte), 0);
 }
@@ -196,6 +200,8 @@ TEST(SettingsMarks, NoToTheQuestionSendsNothingAndChangesNothing) {
   ExchangeRig rig;
   rig.AddSteeredAdapter();
   rig.Connect();
+  rig.form.ReadSettingsButton->click();  // so that only the marks ask
+  rig.bus.ClearTrace();
   SetSettingsColumn(rig.form, 0, kPlainRows);
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "abc");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 4, "300");
@@ -204,8 +210,8 @@ TEST(SettingsMarks, NoToTheQuestionSendsNothingAndChangesNothing) {
 
   rig.form.WriteSettingsButton->click();
 
-  ASSERT_EQ(rig.askedQuestions.size(), 1u);
-  const std::string& question = rig.askedQuestions[0];
+  ASSERT_EQ(rig.questionsAsked.size(), 1u);
+  const std::string& question = rig.questionsAsked[0];
   EXPECT_NE(question.find("Warning Cell Voltage, V: Not a number here: the default 3.5000 will be written."),
             std::string::npos)
       << question;
@@ -223,8 +229,36 @@ TEST(SettingsMarks, NoToTheQuestionSendsNothingAndChangesNothing) {
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "3.5");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 4, "44");
   rig.form.WriteSettingsButton->click();
-  EXPECT_EQ(rig.askedQuestions.size(), 1u);
+  EXPECT_EQ(rig.questionsAsked.size(), 1u);
   EXPECT_EQ(CountOf(rig.bus.Trace(), IsWriteSettingsByte), 47);
+}
+
+TEST(SettingsMarks, BeforeAnyReadTheDefaultsQuestionComesFirstAndNoRowIsAskedAboutTwice) {
+  ExchangeRig rig;
+  rig.AddSteeredAdapter();
+  rig.Connect();
+
+  // Every row still shows "-": the defaults question covers them all.
+  rig.form.WriteSettingsButton->click();
+  ASSERT_EQ(rig.questionsAsked.size(), 1u);
+  EXPECT_NE(rig.questionsAsked[0].find("No settings have been read"), std::string::npos);
+  EXPECT_EQ(CountOf(rig.bus.Trace(), IsWriteSettingsByte), 47);
+}
+
+TEST(SettingsMarks, BeforeAnyReadTypedRowsThatDoNotFitAreAskedAboutAfterTheDefaults) {
+  ExchangeRig rig;
+  rig.AddSteeredAdapter();
+  rig.Connect();
+  rig.bus.ClearTrace();
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 4, "300");
+  rig.form.WriteSettingsButton->click();  // both answered Yes
+
+  ASSERT_EQ(rig.questionsAsked.size(), 2u);
+  EXPECT_NE(rig.questionsAsked[0].find("No settings have been read"), std::string::npos);
+  const std::string& marked = rig.questionsAsked[1];
+  EXPECT_NE(marked.find("300 does not fit 0 to 255: 44 will be written."), std::string::npos) << marked;
+  EXPECT_EQ(marked.find("Warning Cell Voltage"), std::string::npos) << "the defaults were asked about already";
+  EXPECT_EQ(BytesWritten(rig.bus.Trace())[41], 0x2C);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class UnwrittenEditsTest : public ::testing::Test {
 TEST_F(UnwrittenEditsTest, TypedAndCalculatedRowsAreItalicUntilAReadReplacesThem) {
   rig.form.ReadSettingsButton->click();
   ASSERT_TRUE(ItalicRows().empty());
-  ASSERT_TRUE(rig.askedQuestions.empty());
+  ASSERT_TRUE(rig.questionsAsked.empty());
 
   Type(2, QStringLiteral("3.05"));
   Type(13, QStringLiteral("9.8"));  // a measured voltage is never written: not italic
@@ -89,22 +89,22 @@ TEST_F(UnwrittenEditsTest, ReadSettingsAsksBeforeReplacingEdits) {
 
   rig.answerYes = false;
   rig.form.ReadSettingsButton->click();
-  ASSERT_EQ(rig.askedQuestions.size(), 1u);
-  EXPECT_NE(rig.askedQuestions[0].find("Warning Cell Voltage, V: 3.45"), std::string::npos) << rig.askedQuestions[0];
+  ASSERT_EQ(rig.questionsAsked.size(), 1u);
+  EXPECT_NE(rig.questionsAsked[0].find("Warning Cell Voltage, V: 3.45"), std::string::npos) << rig.questionsAsked[0];
   EXPECT_TRUE(rig.bus.Trace().empty()) << "No keeps the edits and reads nothing";
   EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 0), "3.45");
   EXPECT_TRUE(Italic(0));
 
   rig.answerYes = true;
   rig.form.ReadSettingsButton->click();
-  EXPECT_EQ(rig.askedQuestions.size(), 2u);
+  EXPECT_EQ(rig.questionsAsked.size(), 2u);
   EXPECT_EQ(CountOf(rig.bus.Trace(), IsRequestSettings), 1);
   EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 0), "3.5000");
   EXPECT_FALSE(Italic(0));
 
   // Nothing unwritten: no question.
   rig.form.ReadSettingsButton->click();
-  EXPECT_EQ(rig.askedQuestions.size(), 2u);
+  EXPECT_EQ(rig.questionsAsked.size(), 2u);
 }
 
 TEST_F(UnwrittenEditsTest, TheEditorShowsTheMarkWhileTyping) {

@@ -23,7 +23,7 @@ void TMainForm::ReadSettings() {
   }
 
   const model::SettingsReadOutcome outcome = model::ReadSettings(usb_, Reply, SettingsBlock, WindowHooks());
-  if (outcome.fetched) {
+  if (outcome.Succeeded()) {
     const model::SettingsRowTexts texts = model::SettingsTexts(SettingsBlock, DecimalSeparator());
     for (int row = 0; row < static_cast<int>(texts.size()); ++row) {
       SetCellString(*SettingsStringGrid, 1, row, texts[static_cast<std::size_t>(row)]);

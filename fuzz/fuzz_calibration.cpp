@@ -1,13 +1,17 @@
 // The calibration calculator with any readings and any measured texts: four
 // raw Single patterns in the status block (signalling NaNs, infinities,
-// subnormals, zeros included) and four texts typed into rows 12 to 15.
+// subnormals, zeros included), four texts typed into rows 12 to 15, and any
+// factors the controller may have held when it made the readings.
 //
 // Input: 16 bytes, the little-endian Singles BatteryVoltage, Cell3Voltage,
 // Cell2Voltage and Cell1Voltage; one byte whose bit 0 picks the decimal
-// separator; then the measured texts #4 to #1, one per line.
+// separator and whose bit 1 says that the factors the controller held follow
+// (16 bytes, the Singles of cells 4 to 1; else it held its start factors);
+// then the measured texts #4 to #1, one per line.
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz_input.h"
@@ -40,16 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto single = input.TakeArray<4>();
     std::copy(single.begin(), single.end(), status.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
   }
-  const char separator = fuzz::SeparatorFrom(input.TakeByte());
+  const std::uint8_t flags = input.TakeByte();
+  const char separator = fuzz::SeparatorFrom(flags);
+  std::optional<FudgeFactorSet> held;
+  if (flags & 2) {
+    held.emplace();
+    for (float& factor : *held) factor = std::bit_cast<float>(input.TakeArray<4>());
+  }
   const std::vector<std::string> lines = input.TakeLines();
   std::array<std::string, 4> measured;
   for (std::size_t k = 0; k < measured.size() && k < lines.size(); ++k) measured[k] = lines[k];
 
-  const FudgeFactors result = CalculateFudgeFactors(status, measured, separator);
+  const auto calculate = [&](const std::array<std::string, 4>& texts, char decimal) {
+    return held ? CalculateFudgeFactors(status, texts, decimal, *held) : CalculateFudgeFactors(status, texts, decimal);
+  };
+  const FudgeFactors result = calculate(measured, separator);
   if (result.error) {
     fuzz::Check(IsArithmeticError(*result.error), "the calculator reported an unknown error");
-    // Cell 1's factor comes last, so any error leaves it at its start value.
-    fuzz::Check(result.factor1 == 2.0f, "an error left cell 1's factor changed");
+    // Cell 1's factor comes last, so any error leaves it as the controller held it.
+    const float heldFactor1 = held.value_or(kStartFudgeFactors)[3];
+    fuzz::Check(std::bit_cast<std::uint32_t>(result.factor1) == std::bit_cast<std::uint32_t>(heldFactor1),
+                "an error left cell 1's factor changed");
   }
   // The rows show every outcome, finite or not.
   for (const float factor : {result.factor4, result.factor3, result.factor2, result.factor1}) {
@@ -66,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     swapped[k] = fuzz::WithSeparator(measured[k], separator, other);
   }
   if (comparable) {
-    fuzz::Check(SameFactors(CalculateFudgeFactors(status, swapped, other), result),
+    fuzz::Check(SameFactors(calculate(swapped, other), result),
                 "the same measured texts calculate differently with the other separator");
   }
   return 0;

@@ -8,6 +8,7 @@
 // bytes). Each report answers every command of one round: a poll, then a
 // settings read. The second round shows what the first one left behind.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -107,7 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TSettingsBlock settingsBefore = settings;
     const model::SettingsReadOutcome outcome = model::ReadSettings(usb, reply, settings, {});
-    if (!outcome.fetched) fuzz::Check(settings.bytes == settingsBefore.bytes, "a failed read changed the settings block");
+    if (outcome.Succeeded()) {
+      // A whole block came, and it is what the table shows.
+      fuzz::Check(outcome.length >= TSettingsBlock::kSize, "a short settings reply passed as a whole block");
+      fuzz::Check(std::equal(settings.bytes.begin(), settings.bytes.end(), reply.begin() + protocol::kReplyPayloadStart),
+                  "the settings block is not the reply's payload");
+    } else {
+      fuzz::Check(settings.bytes == settingsBefore.bytes, "a failed settings read changed the settings block");
+      fuzz::Check(!outcome.FailureMessage().empty(), "a failed settings read gave no reason");
+    }
     CheckSettingsTexts(settings);
   }
   return 0;

@@ -4,6 +4,7 @@
 // every output report that reaches a device.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,7 +34,9 @@ struct FaultKnobs {
   bool noProduct = false;             // the product string query fails
   bool writeFails = false;            // every write fails with an I/O error
   bool readFails = false;             // every read fails with an I/O error
-  bool noReply = false;               // reads time out: the controller never answers
+  bool noReply = false;               // the controller never answers: nothing is queued, reads time out
+  bool lateReply = false;             // the answer is queued, but arrives lateReplyDelay after the command
+  std::chrono::milliseconds lateReplyDelay{400};  // longer than the link's receive bound
   std::optional<std::size_t> shortRead;  // reads deliver only this many bytes of the report
   bool closeFails = false;            // closing reports an error
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The real HID backend, on hidapi's hidraw implementation.
 
+#include <filesystem>
 #include <memory>
 
 #include "hid_backend.h"
@@ -9,6 +10,8 @@ namespace platform {
 
 // Lists only interfaces with the given IDs, so that a search never opens
 // the technician's keyboard or any other device.
-std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds);
+// Adapters are claimed through lock files in `lockDirectory`.
+std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds,
+                                              std::filesystem::path lockDirectory = DefaultLockDirectory());
 
 }  // namespace platform

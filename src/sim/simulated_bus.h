@@ -86,6 +86,10 @@ class SimulatedBus final : public platform::HidBackend {
   std::optional<std::string> InterfacePath(std::size_t index) override;
   std::optional<platform::HidIds> ListedIds(std::size_t index) override;
   std::unique_ptr<platform::HidDevice> Open(const std::string& path) override;
+  // Claims last as long as their holder, among the links on this bus only:
+  // two demo programs each have their own bus and their own adapter.
+  platform::ClaimResult Claim(const std::string& path) override;
+  bool Claimed(const std::string& path) const;
   std::string LastErrorText() const override { return lastError_; }
 
  private:
@@ -100,6 +104,8 @@ class SimulatedBus final : public platform::HidBackend {
   std::vector<TraceEntry> trace_;
   std::string lastError_;
   int listCount_ = 0;
+  class BusClaim;
+  std::shared_ptr<std::vector<std::string>> claimedPaths_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace sim

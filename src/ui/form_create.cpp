@@ -4,40 +4,16 @@
 
 #include <QTableWidget>
 
+#include "model/settings_texts.h"
+#include "model/status_texts.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 
 namespace ui {
 namespace {
 
-constexpr std::array<const char*, 12> kStatusLabels = {
-    "Battery Voltage, V",
-    "Cell #4 Voltage, V",
-    "Cell #3 Voltage, V",
-    "Cell #2 Voltage, V",
-    "Cell #1 Voltage, V",
-    "Battery Temperature, \u00B0C",
-    "Highest Cell Voltage, V",
-    "Lowest Cell Voltage, V",
-    "Balancing Cell #1 connected to Cell #",
-    "Balancing Cell #2 connected to Cell #",
-    "Balancing Cycle Duration, sec.",
-    "BMS Status",
-};
-
-constexpr std::array<const char*, 16> kSettingsLabels = {
-    "Warning Cell Voltage, V",
-    "Fault Cell Voltage, V",
-    "Safe Cell Voltage, V",
-    "Voltage Difference for cell balancing, V",
-    "Warning Battery Temperature, \u00B0C",
-    "Fault Battery Temperature, \u00B0C",
-    "Minimal Balancing Cycle Duration, sec.",
-    "Maximum Balancing Cycle Duration, sec.",
-    "Fudge Factor For Cell #4",
-    "Fudge Factor For Cell #3",
-    "Fudge Factor For Cell #2",
-    "Fudge Factor For Cell #1",
+// Rows 12 to 15: the calibration calculator's measured voltages.
+constexpr std::array<const char*, 4> kMeasuredLabels = {
     "Measured Voltage #4, V",
     "Measured Voltage #3, V",
     "Measured Voltage #2, V",
@@ -55,11 +31,14 @@ constexpr std::array<const char*, 4> kDefaultMeasuredVoltages = {"13.2", "9.9", 
 }  // namespace
 
 void TMainForm::FormCreate() {
-  for (int row = 0; row < static_cast<int>(kStatusLabels.size()); ++row) {
-    SetCellString(*StateStringGrid, 0, row, kStatusLabels[row]);
+  for (int row = 0; row < static_cast<int>(model::kStatusLabels.size()); ++row) {
+    SetCellString(*StateStringGrid, 0, row, model::kStatusLabels[static_cast<std::size_t>(row)]);
   }
-  for (int row = 0; row < static_cast<int>(kSettingsLabels.size()); ++row) {
-    SetCellString(*SettingsStringGrid, 0, row, kSettingsLabels[row]);
+  for (int row = 0; row < static_cast<int>(model::kSettingsRowLabels.size()); ++row) {
+    SetCellString(*SettingsStringGrid, 0, row, model::kSettingsRowLabels[static_cast<std::size_t>(row)]);
+  }
+  for (int i = 0; i < static_cast<int>(kMeasuredLabels.size()); ++i) {
+    SetCellString(*SettingsStringGrid, 0, kSettingsRows + i, kMeasuredLabels[static_cast<std::size_t>(i)]);
   }
   for (int row = 0; row < kSettingsRows; ++row) {
     SetCellString(*SettingsStringGrid, 1, row, kNoValue);

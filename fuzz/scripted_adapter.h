@@ -24,6 +24,10 @@ class ScriptedAdapter final : public platform::HidBackend {
   std::optional<std::string> InterfacePath(std::size_t index) override;
   std::optional<platform::HidIds> ListedIds(std::size_t index) override;
   std::unique_ptr<platform::HidDevice> Open(const std::string& path) override;
+  // No other program shares this adapter.
+  platform::ClaimResult Claim(const std::string&) override {
+    return {platform::ClaimResult::Kind::Held, std::make_unique<platform::AdapterClaim>(), {}};
+  }
   std::string LastErrorText() const override { return "Input/output error"; }
 
  private:

@@ -108,7 +108,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   auto* watchFlag = status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C");
   auto* intervalOption =
       status->add_option("-i,--interval", intervalSeconds, "seconds between blocks (default 0.8)");
-  auto* countOption = status->add_option("-n,--count", count, "stop after N blocks")->check(CLI::PositiveNumber);
+  auto* countOption = status->add_option("-n,--count", count, "stop after N blocks")->check(CLI::Range(1ul, 1000000000ul));
   (void)watchFlag;
   (void)intervalOption;
 
@@ -137,9 +137,18 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help, environment.out, environment.err);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version, environment.out, environment.err);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, environment.out, environment.err);
-    return code == 0 ? kDone : kBadInput;
+    std::string message = error.what();
+    // An unknown subcommand is left over rather than named by the parser.
+    const auto leftOver = app.remaining();
+    if (!leftOver.empty()) message = "unknown subcommand or argument \"" + leftOver.front() + "\"";
+    environment.err << "uvra-cli: " << (message.empty() ? error.get_name() : message)
+                    << " (uvra-cli --help for the usage)\n";
+    return kBadInput;
   }
 
   try {
@@ -189,6 +198,9 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     environment.err << "uvra-cli: " << error.message << '\n';
     return kBadInput;
   }
+  std::string given;
+  for (const std::string& arg : args) given += (given.empty() ? "" : " ") + arg;
+  environment.err << "uvra-cli: no subcommand in \"" << given << "\" (uvra-cli --help for the usage)\n";
   return kBadInput;
 }
 

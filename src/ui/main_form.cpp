@@ -49,6 +49,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       pump_(services.pump),
       reportError_(std::move(services.reportError)),
       showMessage_(std::move(services.showMessage)),
+      askQuestion_(std::move(services.askQuestion)),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));

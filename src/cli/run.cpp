@@ -105,12 +105,9 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   double intervalSeconds = 0.8;
   unsigned long count = 0;
   auto* status = app.add_subcommand("status", "the controller's status block: the twelve rows of the window");
-  auto* watchFlag = status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C");
-  auto* intervalOption =
-      status->add_option("-i,--interval", intervalSeconds, "seconds between blocks (default 0.8)");
+  status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C");
+  status->add_option("-i,--interval", intervalSeconds, "seconds between blocks (default 0.8)");
   auto* countOption = status->add_option("-n,--count", count, "stop after N blocks")->check(CLI::Range(1ul, 1000000000ul));
-  (void)watchFlag;
-  (void)intervalOption;
 
   auto* settings = app.add_subcommand("settings", "the controller's settings block");
   settings->require_subcommand(1);

@@ -1,7 +1,9 @@
 #include "model/write_check.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "model/settings_texts.h"

@@ -12,7 +12,8 @@
 namespace ui {
 namespace {
 
-// Rows 12 to 15: the calibration calculator's measured voltages.
+// The labels of rows 12 to 15, the calculator's measured voltages; rows 0 to
+// 11 carry the labels of the settings rows.
 constexpr std::array<const char*, 4> kMeasuredLabels = {
     "Measured Voltage #4, V",
     "Measured Voltage #3, V",

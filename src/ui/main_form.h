@@ -154,9 +154,14 @@ class TMainForm : public QWidget {
   bool settingsExchangeRunning_ = false;
   // Whether a settings read has brought the controller's block since start.
   bool settingsReadOnce_ = false;
-  // The calibration factors the controller held at the last successful read:
-  // the ones its readings were made with.
+  // The calibration factors the controller held at the last successful read,
+  // those it held when the last status request went out, and those the
+  // readings in StatusBlock were made with (a block is requested one poll
+  // before it is shown, so after a write the shown readings may still be the
+  // old factors' for a poll or two).
   FudgeFactorSet heldFactors_ = kStartFudgeFactors;
+  FudgeFactorSet requestedWithFactors_ = kStartFudgeFactors;
+  FudgeFactorSet readingFactors_ = kStartFudgeFactors;
   FixedBorder border_;
   char decimalSeparator_ = '.';
 };

@@ -179,6 +179,37 @@ TEST_F(CliTest, StatusCsvHasOneHeaderAndOneLinePerBlock) {
   EXPECT_EQ(controller.Count(0xAA), 4u);
 }
 
+TEST_F(CliTest, WatchEndsAtCtrlCWithoutWaitingOutTheInterval) {
+  AddAdapter(controller);
+  const auto fetches = [&] {
+    return std::count_if(controller.commands.begin(), controller.commands.end(),
+                         [](const auto& c) { return c[0] == 0x03; });
+  };
+  environment.interrupted = [&] { return fetches() >= 3; };  // Ctrl-C right after the third block
+  const auto before = clock.Now();
+  ASSERT_EQ(Run({"status", "--watch", "--format", "csv", "--interval", "2"}), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_EQ(count, 4u);  // the header and three blocks
+  const auto waited = clock.Now() - before;
+  EXPECT_GE(waited, std::chrono::seconds(6));
+  EXPECT_LT(waited, std::chrono::milliseconds(6500));  // not a fourth whole interval
+}
+
+TEST_F(CliTest, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+  AddAdapter(controller);
+  environment.errIsTerminal = true;
+  ASSERT_EQ(Run({"settings", "set", "fault_temperature=51"}), 0);
+  EXPECT_NE(err.str().find("] 48/48\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("] 1/48"), std::string::npos);
+  ASSERT_EQ(Run({"--quiet", "settings", "set", "fault_temperature=52"}), 0);
+  EXPECT_TRUE(err.str().empty());
+  environment.errIsTerminal = false;
+  ASSERT_EQ(Run({"settings", "set", "fault_temperature=53"}), 0);
+  EXPECT_TRUE(err.str().empty());
+}
+
 TEST_F(CliTest, StatusWithoutAWholeBlockIsAFailureNotOldData) {
   AddAdapter(controller);
   controller.statusLength = 20;

@@ -469,7 +469,14 @@ TEST(Calibration, ASecondCalibrationAfterWritingTheFirstKeepsFactorsAndReadings)
   const auto first = calibrate();
   rig.form.WriteSettingsButtonClick();
   ASSERT_TRUE(rig.errors.empty()) << rig.errors.front();
+
+  // Right after the write the readings shown are still the old factors'
+  // (the next poll brings nothing new); Cal Calc knows and proposes the same.
+  const auto rightAfter = calibrate();
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(rightAfter[k], first[k], 1e-9) << "factor of cell " << 4 - k;
   rig.Tick();
+  const auto afterOnePoll = calibrate();
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(afterOnePoll[k], first[k], 1e-9) << "factor of cell " << 4 - k;
   rig.Tick();
   expectReadingsTrue("after the first calibration");
 

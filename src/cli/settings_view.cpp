@@ -48,6 +48,12 @@ nlohmann::ordered_json SettingsRecord(const protocol::TSettingsBlock& block) {
 
 namespace {
 
+// A name from the file, quoted and escaped as a JSON string: a line feed or a
+// terminal's control sequence in the file cannot break or colour the message.
+std::string Quoted(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // A JSON number as the text it was written as, as near as a double keeps it:
 // 3.9 stays "3.9", so that it reaches the Single the way typed text does.
 std::optional<std::string> NumberText(const nlohmann::json& value) {
@@ -102,7 +108,7 @@ bool ReadEntry(SettingsFile& file, const nlohmann::json& entry, std::size_t inde
         file.error = where + ": \"" + name + "\" is not a text";
         return false;
       }
-      if (!agree(FindSettingsRow(value.get<std::string>()), name + " \"" + value.get<std::string>() + "\""))
+      if (!agree(FindSettingsRow(value.get<std::string>()), name + " " + Quoted(value.get<std::string>())))
         return false;
     } else if (name == "row") {
       if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= protocol::kSettingsRowCount) {
@@ -111,7 +117,7 @@ bool ReadEntry(SettingsFile& file, const nlohmann::json& entry, std::size_t inde
       }
       if (!agree(static_cast<std::size_t>(value.get<std::uint64_t>()), "row")) return false;
     } else if (name != "value") {
-      file.error = where + ": unknown field \"" + name + "\"";
+      file.error = where + ": unknown field " + Quoted(name);
       return false;
     }
   }
@@ -148,7 +154,7 @@ SettingsFile ReadSettingsFile(std::istream& in, const std::string& name) {
   }
   for (const auto& [key, value] : document.items()) {
     if (key != "settings" && key != "raw") {
-      file.error = name + ": unknown field \"" + key + "\"";
+      file.error = name + ": unknown field " + Quoted(key);
       return file;
     }
   }

@@ -97,6 +97,8 @@ class SimulatedBus::Handle final : public platform::HidDevice {
 
  private:
   void Queue(const Payload& reply) {
+    // A full queue takes no more, as the kernel's hidraw buffer drops new reports.
+    if (device_.pendingReplies.size() >= kInputQueueCapacity) return;
     platform::TimePoint arrival = bus_.clock_.Now();
     if (device_.faults.lateReply) arrival += device_.faults.lateReplyDelay;
     if (!device_.pendingReplies.empty()) arrival = std::max(arrival, device_.pendingReplies.back().arrival);

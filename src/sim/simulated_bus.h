@@ -41,6 +41,10 @@ struct FaultKnobs {
   bool closeFails = false;            // closing reports an error
 };
 
+// Input reports a device keeps while nobody reads them, as many as the
+// kernel's hidraw buffer holds; the ones that come on top are lost.
+inline constexpr std::size_t kInputQueueCapacity = 64;
+
 struct SimDeviceInfo {
   std::string path;
   platform::HidIds ids;

@@ -65,7 +65,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
   RunHandler([this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { feedback_->Stop(); }
 
 void TMainForm::CreateComponents() {
   StatusBar = new QStatusBar(this);

@@ -30,7 +30,7 @@ std::string CellNote(int row, std::string_view text, char separator) {
 SettingsFeedback::SettingsFeedback(QTableWidget& grid, std::function<char()> separator)
     : QObject(&grid), grid_(grid), separator_(std::move(separator)), unwritten_(kSettingsRows, false) {
   grid_.setItemDelegateForColumn(
-      kValueColumn, new SettingsCellEditor(grid_, separator_, [this](int row) { ShowUnwritten(row); }));
+      kValueColumn, new SettingsCellEditor(grid_, [this] { return Separator(); }, [this](int row) { ShowUnwritten(row); }));
   connect(&grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!marking_ && item->column() == kValueColumn) MarkRow(item->row());
   });
@@ -42,9 +42,9 @@ void SettingsFeedback::MarkAll() {
 
 void SettingsFeedback::MarkRow(int row) {
   QTableWidgetItem* item = grid_.item(row, kValueColumn);
-  if (item == nullptr) return;
+  if (item == nullptr || stopped_) return;
   marking_ = true;
-  const std::string note = CellNote(row, CellString(grid_, kValueColumn, row), separator_());
+  const std::string note = CellNote(row, CellString(grid_, kValueColumn, row), Separator());
   if (note.empty()) {
     item->setData(Qt::BackgroundRole, QVariant());
     item->setData(Qt::ToolTipRole, QVariant());

@@ -34,13 +34,19 @@ class SettingsFeedback : public QObject {
   void ShowRowsAsRead();
   std::vector<int> UnwrittenRows() const;
 
+  // From here on nothing is marked: the window that supplies the separator
+  // is going, while an editor still open may commit its text.
+  void Stop() { stopped_ = true; }
+
  private:
   void MarkRow(int row);
+  char Separator() const { return stopped_ ? '.' : separator_(); }
 
   QTableWidget& grid_;
   std::function<char()> separator_;
   std::vector<bool> unwritten_;
   bool marking_ = false;  // the marks themselves change the items
+  bool stopped_ = false;
 };
 
 }  // namespace ui

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # root and cache come from scripts/windows
 # Cross-builds the Windows libraries the programs need (Qt's base module,
 # hidapi, GoogleTest) from Debian's sources, once, into a cache outside the
 # work tree that every later run reuses. Sourced by scripts/windows.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # cache comes from scripts/windows
 # Wine for running the Windows programs and tests. Sourced by scripts/windows.
 #
 # Expects: cache (the cache folder). Wine keeps its own prefix there, so that

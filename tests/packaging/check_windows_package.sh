@@ -17,8 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -n "$out" ] || out="$work/pkg"
 objdump=x86_64-w64-mingw32-objdump
 wine64=/usr/lib/wine/wine64
-# The DLLs that Windows provides; Wine implements the same set.
-system_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+# The DLLs that Windows provides, by the set that Wine implements.
+system_dlls="$(find /usr/lib/x86_64-linux-gnu/wine/x86_64-windows -maxdepth 1 -iname '*.dll' -printf '%f\n' | tr '[:upper:]' '[:lower:]')"
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null)
 zip="$(ls "$out"/uvra-*-win64.zip)"
@@ -39,7 +39,7 @@ check_tree() {  # folder description
     "$objdump" -p "$file" | grep -q 'Magic.*20b' || fail "$what: ${file#"$tree"/} is not 64-bit"
     while read -r dll; do
       [ -f "$tree/$dll" ] && continue
-      ls "$system_dlls" | grep -qix "$dll" && continue
+      grep -qxF "${dll,,}" <<<"$system_dlls" && continue
       fail "$what: ${file#"$tree"/} imports $dll, which is neither shipped nor part of Windows"
     done < <("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
   done

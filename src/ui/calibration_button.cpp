@@ -1,6 +1,6 @@
 // Button1Click: "Cal Calc": new calibration factors from the measured voltages.
 
-#include "ui/calibration.h"
+#include "model/calibration.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "platform/number_text.h"

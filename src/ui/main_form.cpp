@@ -153,6 +153,13 @@ void TMainForm::PauseFor(std::chrono::milliseconds span, platform::PumpForm form
   platform::PauseFor(clock_, pump_, span, form);
 }
 
+model::ExchangeHooks TMainForm::WindowHooks() {
+  model::ExchangeHooks hooks;
+  hooks.showStatus = [this] { ShowUSBStatus(); };
+  hooks.pause = [this](std::chrono::milliseconds span, platform::PumpForm form) { PauseFor(span, form); };
+  return hooks;
+}
+
 void TMainForm::PlaceStatusBar() {
   if (StatusBar == nullptr) return;
   // Aligned to the bottom edge, full width, whatever the window's size.

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "link/usb.h"
+#include "model/exchange.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "protocol/reply.h"
@@ -129,6 +130,11 @@ class TMainForm : public QWidget {
   // The read's and the write's command sequences; the write ends with a read.
   void ReadSettings();
   void WriteSettings();
+  // The window's part in the shared command sequences: its status bar after a
+  // transaction and its timed waits.
+  model::ExchangeHooks WindowHooks();
+  // Parses rows 0 to 11 into SettingsBlock, markers set; the bytes to send.
+  model::SettingsImage TakeSettingsFromTable();
 
   void CreateComponents();
   void ConnectHandlers();

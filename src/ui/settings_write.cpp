@@ -3,11 +3,11 @@
 
 #include <QProgressBar>
 
-#include "protocol/commands.h"
+#include "model/exchange.h"
+#include "model/settings_texts.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_exchange.h"
-#include "ui/settings_texts.h"
 
 namespace ui {
 
@@ -26,42 +26,32 @@ void TMainForm::WriteSettingsButtonClick() {
   }
 }
 
-void TMainForm::WriteSettings() {
-  using platform::PumpForm;
-  Screen.SetCursor(TCursor::crHourGlass);
-  SetUSBTimerEnabled(false);
-  PauseFor(platform::ShortPause, PumpForm::OnceBeforeWait);
-
-  protocol::FetchBlock(usb_.OutBuffer);
-  usb_.Transact();
-  ShowUSBStatus();
-  PauseFor(platform::ShortPause, PumpForm::OnceBeforeWait);
-
+model::SettingsImage TMainForm::TakeSettingsFromTable() {
   SettingsBlock.SetLeadMarker(protocol::TSettingsBlock::kMarker);
-  SettingsRowTexts texts;
+  model::SettingsRowTexts texts;
   for (int row = 0; row < static_cast<int>(texts.size()); ++row) {
     texts[static_cast<std::size_t>(row)] = CellString(*SettingsStringGrid, 1, row);
   }
-  ParseSettingsRows(SettingsBlock, texts, DecimalSeparator());
+  model::ParseSettingsRows(SettingsBlock, texts, DecimalSeparator());
   SettingsBlock.SetTailMarker(protocol::TSettingsBlock::kMarker);
+  return SettingsBlock.bytes;
+}
 
-  // What is sent is fixed here: edits and calculations made while the bytes
-  // go out do not reach this write.
-  const auto image = SettingsBlock.bytes;
-  WriteProgress->setValue(0);
-  WriteProgress->show();
-  for (std::size_t offset = 0; offset < image.size(); ++offset) {
-    protocol::WriteSettingsByte(usb_.OutBuffer, static_cast<std::uint8_t>(offset), image[offset]);
-    usb_.Transact();
-    WriteProgress->setValue(static_cast<int>(offset) + 1);
-    PauseFor(platform::ShortPause, PumpForm::EveryTurn);
-    ShowUSBStatus();
-  }
-  protocol::EndSettingsWrite(usb_.OutBuffer);
-  usb_.Transact();
-  WriteProgress->setValue(WriteProgress->maximum());
-  PauseFor(platform::ShortPause, PumpForm::EveryTurn);
-  ShowUSBStatus();
+void TMainForm::WriteSettings() {
+  Screen.SetCursor(TCursor::crHourGlass);
+  SetUSBTimerEnabled(false);
+
+  model::ExchangeHooks hooks = WindowHooks();
+  hooks.progress = [this](std::size_t sent) { WriteProgress->setValue(static_cast<int>(sent)); };
+  model::SendSettings(
+      usb_,
+      [this] {
+        const model::SettingsImage image = TakeSettingsFromTable();
+        WriteProgress->setValue(0);
+        WriteProgress->show();
+        return image;
+      },
+      hooks);
   WriteProgress->hide();
 
   ReadSettings();

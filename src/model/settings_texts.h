@@ -7,7 +7,7 @@
 
 #include "protocol/settings_block.h"
 
-namespace ui {
+namespace model {
 
 using SettingsRowTexts = std::array<std::string, protocol::kSettingsRowCount>;
 
@@ -21,4 +21,4 @@ SettingsRowTexts SettingsTexts(const protocol::TSettingsBlock& block, char separ
 // Single throws the overflow error; the rows before it keep their new values.
 void ParseSettingsRows(protocol::TSettingsBlock& block, const SettingsRowTexts& texts, char separator);
 
-}  // namespace ui
+}  // namespace model

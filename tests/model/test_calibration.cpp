@@ -1,6 +1,6 @@
 // The calibration arithmetic: factors, defaults and the three arithmetic errors.
 
-#include "ui/calibration.h"
+#include "model/calibration.h"
 
 #include <gtest/gtest.h>
 

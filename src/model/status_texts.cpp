@@ -3,7 +3,7 @@
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
 
-namespace ui {
+namespace model {
 namespace {
 
 std::string Volts(float value, char separator) {
@@ -43,4 +43,4 @@ std::array<std::string, kStatusRowCount> StatusTexts(const protocol::TStatusBloc
   };
 }
 
-}  // namespace ui
+}  // namespace model

@@ -1,6 +1,6 @@
 // The status table's twelve texts for whole blocks.
 
-#include "ui/status_texts.h"
+#include "model/status_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 using protocol::TStatusBlock;
-using Texts = std::array<std::string, ui::kStatusRowCount>;
+using Texts = std::array<std::string, model::kStatusRowCount>;
 
 struct BlockBuilder {
   TStatusBlock b;
@@ -45,7 +45,7 @@ class StatusTextsTest : public ::testing::TestWithParam<TextsCase> {};
 
 TEST_P(StatusTextsTest, EveryRow) {
   const auto& c = GetParam();
-  const Texts actual = ui::StatusTexts(c.block, c.separator);
+  const Texts actual = model::StatusTexts(c.block, c.separator);
   for (std::size_t row = 0; row < actual.size(); ++row) EXPECT_EQ(actual[row], c.expected[row]) << "row " << row;
 }
 
@@ -101,7 +101,7 @@ TEST(StateText, EveryFlagCombination) {
       {0xF8, "Idling"},
       {0xFA, "Idling, WARNING"},
   };
-  for (const auto& [flags, text] : cases) EXPECT_EQ(ui::StateText(flags), text) << int(flags);
+  for (const auto& [flags, text] : cases) EXPECT_EQ(model::StateText(flags), text) << int(flags);
 }
 
 }  // namespace

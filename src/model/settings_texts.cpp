@@ -3,7 +3,7 @@
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
 
-namespace ui {
+namespace model {
 
 using protocol::SettingsRow;
 
@@ -45,4 +45,4 @@ void ParseSettingsRows(protocol::TSettingsBlock& block, const SettingsRowTexts& 
   }
 }
 
-}  // namespace ui
+}  // namespace model

@@ -6,7 +6,7 @@
 
 #include "protocol/status_block.h"
 
-namespace ui {
+namespace model {
 
 inline constexpr std::size_t kStatusRowCount = 12;
 
@@ -18,4 +18,4 @@ std::array<std::string, kStatusRowCount> StatusTexts(const protocol::TStatusBloc
 // Row 11: "Idling" or "Balancing cells", then the warning and fault marks.
 std::string StateText(std::uint8_t stateFlags);
 
-}  // namespace ui
+}  // namespace model

@@ -1,6 +1,6 @@
 // Settings rows shown from the block and parsed back into it.
 
-#include "ui/settings_texts.h"
+#include "model/settings_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ std::vector<std::uint8_t> Bytes(const TSettingsBlock& b, std::size_t offset, std
   return {b.bytes.begin() + static_cast<long>(offset), b.bytes.begin() + static_cast<long>(offset + count)};
 }
 
-ui::SettingsRowTexts AllRows(const std::string& text) {
-  ui::SettingsRowTexts rows;
+model::SettingsRowTexts AllRows(const std::string& text) {
+  model::SettingsRowTexts rows;
   rows.fill(text);
   return rows;
 }
@@ -37,17 +37,17 @@ TEST(SettingsTexts, ShowsEveryRowFromTheWholeBlock) {
   protocol::WriteU32(b.bytes, TSettingsBlock::kFudgeFactor2, 0x7F800001u);  // signalling NaN
   b.SetFudgeFactor1(12345678.0f);
 
-  const ui::SettingsRowTexts expected{"3.5000", "3.6000", "3.1000", "0.0500", "255", "50", "30", "300",
+  const model::SettingsRowTexts expected{"3.5000", "3.6000", "3.1000", "0.0500", "255", "50", "30", "300",
                                       "5.0769", "INF",    "NAN",    "1.234568E0007"};
-  EXPECT_EQ(ui::SettingsTexts(b, '.'), expected);
-  EXPECT_EQ(ui::SettingsTexts(b, ',')[1], "3,6000");
-  EXPECT_EQ(ui::SettingsTexts(TSettingsBlock{}, '.')[0], "0.0000");
-  EXPECT_EQ(ui::SettingsTexts(TSettingsBlock{}, '.')[7], "0");
+  EXPECT_EQ(model::SettingsTexts(b, '.'), expected);
+  EXPECT_EQ(model::SettingsTexts(b, ',')[1], "3,6000");
+  EXPECT_EQ(model::SettingsTexts(TSettingsBlock{}, '.')[0], "0.0000");
+  EXPECT_EQ(model::SettingsTexts(TSettingsBlock{}, '.')[7], "0");
 }
 
 TEST(ParseSettingsRows, TextThatIsNotANumberGivesTheDefaults) {
   TSettingsBlock b;
-  ui::ParseSettingsRows(b, AllRows("-"), '.');
+  model::ParseSettingsRows(b, AllRows("-"), '.');
   b.SetLeadMarker(0x55);
   b.SetTailMarker(0x55);
   const std::vector<std::uint8_t> expected{
@@ -72,7 +72,7 @@ TEST_P(ParseRowTest, SendsTheseBytes) {
   auto rows = AllRows("-");
   rows[c.row] = c.text;
   TSettingsBlock b;
-  ui::ParseSettingsRows(b, rows, c.separator);
+  model::ParseSettingsRows(b, rows, c.separator);
   EXPECT_EQ(Bytes(b, c.offset, c.bytes.size()), c.bytes);
 }
 
@@ -98,7 +98,7 @@ TEST(ParseSettingsRows, TooLargeForASingleThrowsAndKeepsEarlierRows) {
   rows[0] = "3.3";
   rows[1] = "1e39";
   try {
-    ui::ParseSettingsRows(b, rows, '.');
+    model::ParseSettingsRows(b, rows, '.');
     FAIL() << "no overflow";
   } catch (const platform::FloatError& e) {
     EXPECT_STREQ(e.what(), "Floating point overflow");
@@ -111,7 +111,7 @@ TEST(ParseSettingsRows, TooLargeForASingleThrowsAndKeepsEarlierRows) {
 TEST(ParseSettingsRows, PassThroughBytesAreNeverTouched) {
   TSettingsBlock b;
   for (std::size_t i = 0; i < TSettingsBlock::kPassThroughSize; ++i) b.bytes[17 + i] = static_cast<std::uint8_t>(0xA0 + i);
-  ui::ParseSettingsRows(b, AllRows("7"), '.');
+  model::ParseSettingsRows(b, AllRows("7"), '.');
   for (std::size_t i = 0; i < TSettingsBlock::kPassThroughSize; ++i) EXPECT_EQ(b.bytes[17 + i], 0xA0 + i);
 }
 

@@ -70,6 +70,10 @@ build_qtbase() {
   local qt_toolchain="$cache/build/toolchain-qtbase-r$recipe.cmake"
   cp "$toolchain" "$qt_toolchain"
 
+  # Left out to save build time: image formats the programs never read, and
+  # the Direct2D platform plugin (a second build of the Windows one). Qt
+  # 6.4.2's Windows plugin needs DirectWrite's font database only with
+  # Direct2D, so DirectWrite goes too; fonts are drawn through GDI.
   log "Cross-building Qt $qt_version for Windows (about an hour on two cores; log in $build.log)"
   # Its own compiler cache, so a restarted build is quick and others' caches stay.
   export CCACHE_DIR="$cache/ccache-qtbase" CCACHE_MAXSIZE=4G
@@ -92,7 +96,9 @@ build_qtbase() {
       -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF \
       -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
       -DFEATURE_system_doubleconversion=OFF \
-      -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+      -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+      -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
+      -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF
     nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
     cmake --install "$build"
   } >"$build.log" 2>&1 || { log "The Qt build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }

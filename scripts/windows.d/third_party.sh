@@ -18,19 +18,25 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
 log() { printf '%s\n' "$*" >&2; }
 
-# The Debian source packages, fetched with a private deb-src list so that the
-# system's apt sources and its lock are left alone.
-fetch_source_package() {
-  local package="$1" apt_dir="$src_cache/apt"
+# apt-get with a private list of Debian's sources, so that the system's apt
+# sources and its lock are left alone: source packages, and binary packages
+# that are only unpacked, never installed.
+private_apt() {
+  local apt_dir="$src_cache/apt"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.list"
+  printf '%s\n' "deb http://deb.debian.org/debian bookworm main" \
+                 "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.list"
   local opts=(-q -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
               -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/nonexistent"
               -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
-  if [ ! -s "$apt_dir/lists/deb.debian.org_debian_dists_bookworm_InRelease" ]; then
+  if ! ls "$apt_dir"/lists/*_Packages* >/dev/null 2>&1; then
     apt-get "${opts[@]}" update >&2
   fi
-  (cd "$src_cache" && apt-get "${opts[@]}" source --download-only "$package" >&2)
+  apt-get "${opts[@]}" "$@" >&2
+}
+
+fetch_source_package() {
+  (cd "$src_cache" && private_apt source --download-only "$1")
 }
 
 # Unpacks the upstream tarball; Debian's own patches concern the Linux build.
@@ -57,7 +63,7 @@ build_qtbase() {
   if [ ! -f "$wintab/pktdef.h" ]; then
     local wine_dir="$src_cache/libwine-dev"
     mkdir -p "$wine_dir"
-    ls "$wine_dir"/libwine-dev_*.deb >/dev/null 2>&1 || (cd "$wine_dir" && apt-get download -q libwine-dev >&2)
+    ls "$wine_dir"/libwine-dev_*.deb >/dev/null 2>&1 || (cd "$wine_dir" && private_apt download libwine-dev)
     dpkg-deb -x "$wine_dir"/libwine-dev_*.deb "$wine_dir/x"
     mkdir -p "$wintab"
     cp "$wine_dir/x/usr/include/wine/wine/windows/wintab.h" "$wintab/wine_wintab.h"

@@ -39,6 +39,19 @@ bool USB::CloseAdapter() {
   return closed;
 }
 
+// A reply that came after the receive bound, or one that nobody read, waits
+// on the handle; read next, it would pass for the answer to the next command
+// and put every later reply one command behind. Reading with no wait takes
+// only what is already there.
+void USB::DiscardQueuedReports() {
+  platform::Report scrap{};
+  for (std::size_t discarded = 0; discarded < kDiscardBound; ++discarded) {
+    if (AdapterHandle->Read(scrap, std::chrono::milliseconds::zero()).kind != platform::ReadResult::Kind::Received) {
+      return;
+    }
+  }
+}
+
 bool USB::SendReport() {
   platform::Report report{};
   std::copy(OutBuffer.begin(), OutBuffer.end(), report.begin() + 1);
@@ -47,6 +60,7 @@ bool USB::SendReport() {
     USBStatusText = InvalidHandleMessage();
     return false;
   }
+  DiscardQueuedReports();
   const auto written = AdapterHandle->Write(report);
   if (!written) {
     SetSystemMessage();
@@ -61,6 +75,12 @@ bool USB::ReceiveReport() {
   platform::ReadResult result;
   if (AdapterConnected()) {
     result = AdapterHandle->Read(report, receiveBound_);
+  }
+  if (result.kind == platform::ReadResult::Kind::Received && result.count < platform::kReportSize) {
+    // Part of a report is not a reply: its missing bytes would read as zeros.
+    InBuffer.fill(0);
+    USBStatusText = usb_texts::ShortReply(result.count);
+    return false;
   }
   std::copy(report.begin() + 1, report.end(), InBuffer.begin());
   switch (result.kind) {

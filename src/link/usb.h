@@ -20,6 +20,10 @@ class USB {
   static constexpr std::uint16_t AdapterProductID = 0xEA8E;
   // A controller answers well within this; a read that gets nothing by then fails.
   static constexpr std::chrono::milliseconds kReceiveBound{250};
+  // At most this many input reports left over from earlier commands are
+  // discarded before a send; a device that streams reports without end
+  // cannot hold the send up longer.
+  static constexpr std::size_t kDiscardBound = 64;
   // What the search asks of the platform; whether it takes effect is not looked at.
   static constexpr std::chrono::milliseconds kRequestedTimeout{10};
 
@@ -49,6 +53,7 @@ class USB {
 
  private:
   void SetSystemMessage();
+  void DiscardQueuedReports();
 
   platform::HidBackend& backend_;
   std::chrono::milliseconds receiveBound_;

@@ -2,6 +2,7 @@
 // The link's messages, as the technician reads them in the status bar.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace usb_texts {
@@ -14,6 +15,10 @@ inline const std::string kClosed = "Connection to N-ORBE QL5 USB Adapter closed"
 inline const std::string kBytesSent = " bytes sent";
 inline const std::string kBytesReceived = " bytes received";
 inline const std::string kCannotOpenPrefix = "N-ORBE QL5 USB Adapter found but cannot be opened: ";
+
+inline std::string ShortReply(std::size_t count) {
+  return "Short reply from N-ORBE QL5 USB Adapter: " + std::to_string(count) + " bytes";
+}
 
 inline std::string NoReplyWithin(std::chrono::milliseconds bound) {
   return "No reply from N-ORBE QL5 USB Adapter within " + std::to_string(bound.count()) + " ms";

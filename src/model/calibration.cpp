@@ -16,9 +16,19 @@ constexpr std::array<long double, 4> kDefaultMeasured{13.2L, 9.9L, 6.6L, 3.3L};
 
 }  // namespace
 
+FudgeFactorSet FudgeFactorsOf(const protocol::TSettingsBlock& block) {
+  return {block.FudgeFactor4(), block.FudgeFactor3(), block.FudgeFactor2(), block.FudgeFactor1()};
+}
+
 FudgeFactors CalculateFudgeFactors(const protocol::TStatusBlock& status,
                                    const std::array<std::string, 4>& measuredTexts, char separator) {
-  FudgeFactors result{5.0f, 4.0f, 3.0f, 2.0f, std::nullopt};
+  return CalculateFudgeFactors(status, measuredTexts, separator, kStartFudgeFactors);
+}
+
+FudgeFactors CalculateFudgeFactors(const protocol::TStatusBlock& status,
+                                   const std::array<std::string, 4>& measuredTexts, char separator,
+                                   const FudgeFactorSet& held) {
+  FudgeFactors result{held[0], held[1], held[2], held[3], std::nullopt};
   try {
     std::array<double, 4> measured{};
     for (std::size_t k = 0; k < measured.size(); ++k) {
@@ -34,7 +44,7 @@ FudgeFactors CalculateFudgeFactors(const protocol::TStatusBlock& status,
     };
     const std::array<float*, 4> factors{&result.factor4, &result.factor3, &result.factor2, &result.factor1};
     for (std::size_t k = 0; k < factors.size(); ++k) {
-      *factors[k] = platform::ToSingle(Multiply(Divide(measured[k], divisors[k]), *factors[k]));
+      *factors[k] = platform::ToSingle(Multiply(Divide(measured[k], divisors[k]), WidenSingle(*factors[k])));
     }
   } catch (const platform::FloatError& error) {
     result.error = error.what();

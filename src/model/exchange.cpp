@@ -1,5 +1,7 @@
 #include "model/exchange.h"
 
+#include <string>
+
 #include "protocol/commands.h"
 
 namespace model {
@@ -35,24 +37,37 @@ SettingsReadOutcome ReadSettings(USB& usb, protocol::TReply& reply, protocol::TS
   hooks.showStatus();
   hooks.pause(ShortPause, PumpForm::OnceBeforeWait);
 
+  SettingsReadOutcome outcome;
   protocol::RequestSettings(usb.OutBuffer);
   if (usb.Transact()) {
     // The controller needs a second to have the block ready.
     hooks.pause(LongPause, PumpForm::OnceBeforeWait);
+  } else {
+    // Whatever the fetch then brings was not asked for by this read.
+    outcome.failure = usb.USBStatusText;
   }
   hooks.showStatus();
 
-  SettingsReadOutcome outcome;
   protocol::FetchBlock(usb.OutBuffer);
   if (usb.Transact()) {
     reply = usb.InBuffer;
-    protocol::UnpackReply(reply, block.bytes);
     outcome.fetched = true;
     outcome.length = reply[protocol::kReplyLengthByte];
+    if (outcome.failure.empty() && outcome.length < protocol::TSettingsBlock::kSize) {
+      outcome.failure = "the controller sent " + std::to_string(outcome.length) + " of " +
+                        std::to_string(protocol::TSettingsBlock::kSize) + " bytes";
+    }
+    // Only a whole block replaces the one held: part of one, or an
+    // acknowledgement, would pass stale bytes off as the controller's.
+    if (outcome.failure.empty()) protocol::UnpackReply(reply, block.bytes);
+  } else if (outcome.failure.empty()) {
+    outcome.failure = usb.USBStatusText;
   }
   hooks.showStatus();
   return outcome;
 }
+
+std::string SettingsReadOutcome::FailureMessage() const { return "Settings not read: " + failure; }
 
 SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeImage, const ExchangeHooks& hooks) {
   hooks.pause(ShortPause, PumpForm::OnceBeforeWait);
@@ -66,7 +81,11 @@ SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeI
   const SettingsImage image = takeImage();
   for (std::size_t offset = 0; offset < image.size(); ++offset) {
     protocol::WriteSettingsByte(usb.OutBuffer, static_cast<std::uint8_t>(offset), image[offset]);
-    usb.Transact();
+    if (!usb.Transact() && usb.USBError == USB::kReconnected) {
+      // The send failed and the link has the adapter open again: the byte
+      // never left, so it goes now, before its wait.
+      usb.Transact();
+    }
     hooks.progress(offset + 1);
     hooks.pause(ShortPause, PumpForm::EveryTurn);
     hooks.showStatus();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "link/usb.h"
 #include "platform/pause.h"
@@ -43,14 +44,24 @@ bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fet
 void TakeStatusReply(const USB& usb, protocol::TReply& reply, protocol::TStatusBlock& status);
 
 struct SettingsReadOutcome {
-  bool fetched = false;     // the final fetch went through and its reply was unpacked
+  bool fetched = false;     // the final fetch went through (its reply is in `reply`)
   std::size_t length = 0;   // the reply's length byte, when fetched
+  // Why the read gave no settings block, in the technician's words: the
+  // link's message about the failed request or final fetch, or
+  // "the controller sent N of 47 bytes". Empty when the whole block came.
+  std::string failure;
+
+  bool Succeeded() const { return failure.empty(); }
+  // "Settings not read: " followed by the reason; for the error box.
+  std::string FailureMessage() const;
 };
 
 // The settings read: a fetch that clears whatever the controller had pending,
 // the settings request, a second for the controller to get the block ready
-// (only when the request went through), and the fetch of the block. A block
-// that arrives is copied into `reply` and unpacked over `block`.
+// (only when the request went through), and the fetch of the block. The final
+// fetch's reply is copied into `reply`; only a whole block (a length of 47 or
+// more, after a request that went through) is unpacked over `block`, which
+// otherwise keeps what it held.
 SettingsReadOutcome ReadSettings(USB& usb, protocol::TReply& reply, protocol::TSettingsBlock& block,
                                  const ExchangeHooks& hooks);
 
@@ -58,7 +69,11 @@ SettingsReadOutcome ReadSettings(USB& usb, protocol::TReply& reply, protocol::TS
 // `takeImage` gives the 47 bytes to send. It runs after the waits, so that it
 // sees what was edited during them; it may throw, and then nothing is sent.
 // Then one byte command per offset and the end command, each followed by a
-// wait. Returns the bytes that were sent. The read-back is the caller's step.
+// wait. A byte command whose send failed while the link found and reopened
+// the adapter is sent once more at once: it never reached the controller, and
+// sending a byte again only sets it again. Returns the bytes that were meant
+// to be stored. The read-back, and checking it (model/write_check.h), is the
+// caller's step.
 SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeImage, const ExchangeHooks& hooks);
 
 }  // namespace model

@@ -11,6 +11,22 @@ namespace model {
 
 using SettingsRowTexts = std::array<std::string, protocol::kSettingsRowCount>;
 
+// The labels of rows 0 to 11, as the table's first column shows them.
+inline constexpr std::array<const char*, protocol::kSettingsRowCount> kSettingsRowLabels = {
+    "Warning Cell Voltage, V",
+    "Fault Cell Voltage, V",
+    "Safe Cell Voltage, V",
+    "Voltage Difference for cell balancing, V",
+    "Warning Battery Temperature, \u00B0C",
+    "Fault Battery Temperature, \u00B0C",
+    "Minimal Balancing Cycle Duration, sec.",
+    "Maximum Balancing Cycle Duration, sec.",
+    "Fudge Factor For Cell #4",
+    "Fudge Factor For Cell #3",
+    "Fudge Factor For Cell #2",
+    "Fudge Factor For Cell #1",
+};
+
 // Singles in Fixed(7, 4) with `separator` (a signalling NaN shows as "NAN"),
 // integers in plain unsigned decimal.
 SettingsRowTexts SettingsTexts(const protocol::TSettingsBlock& block, char separator);

@@ -6,15 +6,34 @@
 namespace model {
 namespace {
 
+// Each text is built in one string, appended to in place: twelve texts a
+// poll, most of them short enough to need no allocation at all.
+
 std::string Volts(float value, char separator) {
   return platform::FormatFixed(platform::WidenSingleForDisplay(value), 5, 2, separator);
 }
 
 std::string Decimal(std::int64_t value) { return platform::FormatInteger(value); }
 
-std::string WithRaw(const std::string& value, std::uint16_t raw) { return value + "   [" + Decimal(raw) + "]"; }
+std::string WithRaw(std::string text, std::uint16_t raw) {
+  text += "   [";
+  text += Decimal(raw);
+  text += ']';
+  return text;
+}
 
-std::string CellAt(std::uint8_t cell) { return "#" + Decimal(cell); }
+std::string CellAt(std::uint8_t cell) {
+  std::string text = "#";
+  text += Decimal(cell);
+  return text;
+}
+
+std::string CellAtVolts(std::uint8_t cell, float volts, char separator) {
+  std::string text = CellAt(cell);
+  text += "  @";
+  text += Volts(volts, separator);
+  return text;
+}
 
 }  // namespace
 
@@ -34,8 +53,8 @@ std::array<std::string, kStatusRowCount> StatusTexts(const protocol::TStatusBloc
       WithRaw(Volts(b.Cell2Voltage(), separator), b.Cell2Raw()),
       WithRaw(Volts(b.Cell1Voltage(), separator), b.Cell1Raw()),
       WithRaw(Decimal(b.Temperature()), b.TemperatureRaw()),
-      CellAt(b.HighestCell()) + "  @" + Volts(b.HighestCellVoltage(), separator),
-      CellAt(b.LowestCell()) + "  @" + Volts(b.LowestCellVoltage(), separator),
+      CellAtVolts(b.HighestCell(), b.HighestCellVoltage(), separator),
+      CellAtVolts(b.LowestCell(), b.LowestCellVoltage(), separator),
       CellAt(b.Balancer1Cell()),
       CellAt(b.Balancer2Cell()),
       Decimal(b.BalancingDuration()),

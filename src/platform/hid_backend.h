@@ -42,7 +42,9 @@ class HidDevice {
   virtual void RequestTimeouts(std::chrono::milliseconds timeout) = 0;
   // Writes the whole report; the count written, or nullopt on failure.
   virtual std::optional<std::size_t> Write(std::span<const std::uint8_t, kReportSize> report) = 0;
-  // Reads one input report into `report` (byte 0 the report ID), waiting at most `timeout`.
+  // Reads one input report into `report` (byte 0 the report ID), waiting at
+  // most `timeout`. With a zero timeout it takes only a report that is
+  // already queued, and times out at once when there is none.
   virtual ReadResult Read(std::span<std::uint8_t, kReportSize> report,
                           std::chrono::milliseconds timeout) = 0;
   virtual bool Close() = 0;

@@ -1,5 +1,7 @@
 #include "number_text.h"
 
+#include "extended_decimal.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,94 +13,107 @@
 
 namespace platform {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 extended format (64-bit significand)");
-
 namespace {
 
 // ---- Fixed(p, d) ----------------------------------------------------------
 
-constexpr int kExpansionDigits = 18;
+// Below this every digit lies beyond the 18th decimal, the most that Fixed
+// keeps, so the value shows as zero and its expansion is not needed.
+constexpr long double kShownAsZero = 1e-20L;
 
-// A non-negative decimal value: significant digits, the first one standing at
-// 10^exponent. No digits means zero.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-};
-
-// The value rounded to nearest at 18 significant digits. std::to_chars is
-// correctly rounded and, unlike printf, ignores the process locale.
-Decimal Expand18(long double magnitude) {
-  std::array<char, 40> buffer{};  // "d.ddddddddddddddddde+dddd" at most
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                    std::chars_format::scientific, kExpansionDigits - 1);
-  const std::string_view text(buffer.data(), result.ptr);
-  const auto e = text.find('e');
-
-  Decimal decimal;
-  decimal.digits.reserve(kExpansionDigits + 1);
-  decimal.digits += text[0];
-  decimal.digits += text.substr(2, e - 2);  // skip the point after the first digit
-  auto exponentBegin = text.data() + e + 1;
-  if (*exponentBegin == '+') ++exponentBegin;  // from_chars takes no plus sign
-  std::from_chars(exponentBegin, text.data() + text.size(), decimal.exponent);
-  return decimal;
-}
-
-// Keeps `count` leading digits, rounding half away from zero on the digit
-// string itself, then drops trailing zeros. A carry out of the first digit
-// adds a digit in front, so the exponent grows.
-void RoundToDigits(Decimal& decimal, int count) {
-  if (count < 0) {
-    decimal.digits.clear();  // even the first digit lies below the last kept place
-  } else if (count < static_cast<int>(decimal.digits.size())) {
-    const bool up = decimal.digits[count] >= '5';
-    decimal.digits.resize(count);
-    if (up) {
-      auto place = decimal.digits.rbegin();
-      for (; place != decimal.digits.rend() && *place == '9'; ++place) *place = '0';
-      if (place != decimal.digits.rend()) {
-        ++*place;
-      } else {
-        decimal.digits.insert(decimal.digits.begin(), '1');
-        ++decimal.exponent;
-      }
+// Keeps `keep` leading digits, rounding half away from zero on the digits
+// themselves (the first dropped digit decides), then drops trailing zeros. A
+// carry out of the first digit makes it "1" and raises the exponent.
+void RoundToDigits(DecimalDigits& decimal, int keep) {
+  if (keep < 0) {
+    decimal = {};  // even the first digit lies below the last kept place
+    return;
+  }
+  if (keep < decimal.count) {
+    const std::uint64_t dropped = kPowersOfTen[static_cast<std::size_t>(decimal.count - keep)];
+    const bool up = decimal.digits % dropped >= dropped / 2;
+    decimal.digits = decimal.digits / dropped + (up ? 1 : 0);
+    decimal.count = keep;
+    if (decimal.digits == kPowersOfTen[static_cast<std::size_t>(keep)]) {
+      decimal.digits = 1;
+      decimal.count = 1;
+      ++decimal.exponent;
     }
   }
-  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
-  if (decimal.digits.empty()) decimal.exponent = 0;
-}
-
-char DigitAt(const Decimal& decimal, int power) {
-  const int index = decimal.exponent - power;
-  const bool inside = index >= 0 && index < static_cast<int>(decimal.digits.size());
-  return inside ? decimal.digits[index] : '0';
-}
-
-void AppendPositional(std::string& text, const Decimal& decimal, int digits, char separator) {
-  for (int power = std::max(decimal.exponent, 0); power >= 0; --power) {
-    text += DigitAt(decimal, power);
+  while (decimal.count > 0 && decimal.digits % 10 == 0) {
+    decimal.digits /= 10;
+    --decimal.count;
   }
+  if (decimal.count == 0) decimal = {};
+}
+
+// The text of one Fixed result, built in place: at most a sign, 18 integer
+// digits, the separator and 18 decimals.
+class FixedText {
+ public:
+  void Add(char c) { chars_[size_++] = c; }
+  void Add(const char* first, const char* last) {
+    while (first != last) Add(*first++);
+  }
+  void AddZeros(int count) {
+    for (; count > 0; --count) Add('0');
+  }
+  std::string Text() const { return std::string(chars_.data(), size_); }
+
+ private:
+  std::array<char, 48> chars_{};
+  std::size_t size_ = 0;
+};
+
+// The kept digits as characters, and the one at any decimal place.
+class SpelledDigits {
+ public:
+  explicit SpelledDigits(const DecimalDigits& decimal) : count_(decimal.count), exponent_(decimal.exponent) {
+    std::uint64_t rest = decimal.digits;
+    for (int i = count_ - 1; i >= 0; --i) {
+      chars_[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+  }
+
+  char At(int power) const {
+    const int index = exponent_ - power;
+    return index >= 0 && index < count_ ? chars_[static_cast<std::size_t>(index)] : '0';
+  }
+  const char* begin() const { return chars_.data(); }
+  const char* end() const { return chars_.data() + count_; }
+
+ private:
+  std::array<char, kExpansionDigits> chars_{};
+  int count_;
+  int exponent_;
+};
+
+void AddPositional(FixedText& text, const DecimalDigits& decimal, int digits, char separator) {
+  const SpelledDigits spelled(decimal);
+  for (int power = std::max(decimal.exponent, 0); power >= 0; --power) text.Add(spelled.At(power));
   if (digits == 0) return;  // no separator without decimals
-  text += separator;
-  for (int power = -1; power >= -digits; --power) text += DigitAt(decimal, power);
+  text.Add(separator);
+  for (int power = -1; power >= -digits; --power) text.Add(spelled.At(power));
 }
 
 // "d.dddE0007": the kept digits without trailing zeros, then the exponent with
 // at least `digits` digits when that is at most 4.
-void AppendScientific(std::string& text, const Decimal& decimal, int digits, char separator) {
-  text += decimal.digits.front();
-  if (decimal.digits.size() > 1) {
-    text += separator;
-    text.append(decimal.digits, 1);
+void AddScientific(FixedText& text, const DecimalDigits& decimal, int digits, char separator) {
+  const SpelledDigits spelled(decimal);
+  text.Add(*spelled.begin());
+  if (decimal.count > 1) {
+    text.Add(separator);
+    text.Add(spelled.begin() + 1, spelled.end());
   }
-  text += 'E';
-  if (decimal.exponent < 0) text += '-';
-  const std::string exponent = std::to_string(std::abs(decimal.exponent));
+  text.Add('E');
+  if (decimal.exponent < 0) text.Add('-');
+  std::array<char, 8> exponent{};
+  const char* end = std::to_chars(exponent.data(), exponent.data() + exponent.size(), std::abs(decimal.exponent)).ptr;
+  const auto length = static_cast<int>(end - exponent.data());
   const int width = digits <= 4 ? digits : 0;
-  if (static_cast<int>(exponent.size()) < width) text.append(width - exponent.size(), '0');
-  text += exponent;
+  text.AddZeros(width - length);
+  text.Add(exponent.data(), end);
 }
 
 // ---- Parsing --------------------------------------------------------------
@@ -191,23 +206,30 @@ std::optional<std::int32_t> ParseDecimalDigits(std::string_view text, bool negat
 }  // namespace
 
 std::string FormatFixed(long double value, int precision, int digits, char separator) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  const ExtendedParts parts = Decompose(value);
+  switch (Classify(parts)) {
+    case ExtendedKind::NotANumber:
+      return "NAN";
+    case ExtendedKind::Infinite:
+      return parts.negative ? "-INF" : "INF";
+    case ExtendedKind::Finite:
+      break;
+  }
   precision = std::clamp(precision, 1, kExpansionDigits);
   digits = std::clamp(digits, 0, kExpansionDigits);
 
-  Decimal decimal = Expand18(std::fabs(value));
+  DecimalDigits decimal = std::fabs(value) < kShownAsZero ? DecimalDigits{} : ExpandTo18Digits(parts);
   // The last kept place is the higher of the p-th significant digit and the d-th decimal.
   RoundToDigits(decimal, std::min(precision, decimal.exponent + digits + 1));
 
-  std::string text;
-  if (value < 0 && !decimal.digits.empty()) text += '-';
+  FixedText text;
+  if (parts.negative && decimal.count > 0) text.Add('-');
   if (decimal.exponent + 1 > precision) {
-    AppendScientific(text, decimal, digits, separator);
+    AddScientific(text, decimal, digits, separator);
   } else {
-    AppendPositional(text, decimal, digits, separator);
+    AddPositional(text, decimal, digits, separator);
   }
-  return text;
+  return text.Text();
 }
 
 std::optional<long double> ParseNumber(std::string_view text, char separator) {

@@ -12,7 +12,13 @@ struct SimulatedBus::Device {
   FaultKnobs faults;
   bool present = true;
   int openHandles = 0;
-  std::deque<Payload> pendingReplies;  // input reports waiting to be read
+  // Input reports on their way or waiting to be read, with the time each
+  // arrives; in the order sent, so that a late answer holds up the later ones.
+  struct PendingReply {
+    Payload payload;
+    platform::TimePoint arrival;
+  };
+  std::deque<PendingReply> pendingReplies;
 };
 
 namespace {
@@ -50,9 +56,10 @@ class SimulatedBus::Handle final : public platform::HidDevice {
     if (!Usable(device_.faults.writeFails)) return std::nullopt;
     TraceEntry entry{device_.info.path, {}, bus_.clock_.Now()};
     std::copy(report.begin(), report.end(), entry.report.begin());
-    bus_.trace_.push_back(entry);
+    if (bus_.traceMode_ == TraceMode::On) bus_.trace_.push_back(entry);
     if (device_.info.responder) {
-      if (auto reply = device_.info.responder(entry.Payload())) device_.pendingReplies.push_back(*reply);
+      auto reply = device_.info.responder(entry.Payload());
+      if (reply && !device_.faults.noReply) Queue(*reply);
     }
     return report.size();
   }
@@ -60,11 +67,13 @@ class SimulatedBus::Handle final : public platform::HidDevice {
   platform::ReadResult Read(std::span<std::uint8_t, platform::kReportSize> report,
                             std::chrono::milliseconds timeout) override {
     if (!Usable(device_.faults.readFails)) return {platform::ReadResult::Kind::Failed, 0};
-    if (device_.faults.noReply || device_.pendingReplies.empty()) {
-      bus_.clock_.SleepUntil(bus_.clock_.Now() + timeout);
+    const platform::TimePoint deadline = bus_.clock_.Now() + timeout;
+    if (device_.pendingReplies.empty() || device_.pendingReplies.front().arrival > deadline) {
+      bus_.clock_.SleepUntil(deadline);
       return {platform::ReadResult::Kind::TimedOut, 0};
     }
-    const Payload reply = device_.pendingReplies.front();
+    bus_.clock_.SleepUntil(device_.pendingReplies.front().arrival);
+    const Payload reply = device_.pendingReplies.front().payload;
     device_.pendingReplies.pop_front();
     // hidraw-style delivery: report ID 0, then the data bytes.
     const std::size_t count = std::min(device_.faults.shortRead.value_or(platform::kReportSize), report.size());
@@ -87,6 +96,13 @@ class SimulatedBus::Handle final : public platform::HidDevice {
   }
 
  private:
+  void Queue(const Payload& reply) {
+    platform::TimePoint arrival = bus_.clock_.Now();
+    if (device_.faults.lateReply) arrival += device_.faults.lateReplyDelay;
+    if (!device_.pendingReplies.empty()) arrival = std::max(arrival, device_.pendingReplies.back().arrival);
+    device_.pendingReplies.push_back({reply, arrival});
+  }
+
   // False, with the platform's reason kept, when the operation cannot be done.
   bool Usable(bool knobFails) {
     if (!open_) {
@@ -116,7 +132,7 @@ class SimulatedBus::Handle final : public platform::HidDevice {
   bool open_ = true;
 };
 
-SimulatedBus::SimulatedBus(platform::Clock& clock) : clock_(clock) {}
+SimulatedBus::SimulatedBus(platform::Clock& clock, TraceMode traceMode) : clock_(clock), traceMode_(traceMode) {}
 SimulatedBus::~SimulatedBus() = default;
 
 void SimulatedBus::AddDevice(SimDeviceInfo info) {

@@ -1,9 +1,10 @@
 #pragma once
 // An in-process HID bus for tests and the demo: any number of simulated
-// devices, each with its IDs, strings and named fault knobs, and a trace of
-// every output report that reaches a device.
+// devices, each with its IDs, strings and named fault knobs, and, when asked
+// for, a trace of every output report that reaches a device.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,7 +34,9 @@ struct FaultKnobs {
   bool noProduct = false;             // the product string query fails
   bool writeFails = false;            // every write fails with an I/O error
   bool readFails = false;             // every read fails with an I/O error
-  bool noReply = false;               // reads time out: the controller never answers
+  bool noReply = false;               // the controller never answers: nothing is queued, reads time out
+  bool lateReply = false;             // the answer is queued, but arrives lateReplyDelay after the command
+  std::chrono::milliseconds lateReplyDelay{400};  // longer than the link's receive bound
   std::optional<std::size_t> shortRead;  // reads deliver only this many bytes of the report
   bool closeFails = false;            // closing reports an error
 };
@@ -54,10 +57,15 @@ struct TraceEntry {
   std::span<const std::uint8_t, 64> Payload() const { return std::span<const std::uint8_t, 64>(report.data() + 1, 64); }
 };
 
+// Whether the bus records what is written. Tests that look at the commands
+// sent switch it on; the demo keeps no trace, so that a run of days holds no
+// record that only grows.
+enum class TraceMode { Off, On };
+
 class SimulatedBus final : public platform::HidBackend {
  public:
   // The clock stamps the trace and carries the time a silent device makes a reader wait.
-  explicit SimulatedBus(platform::Clock& clock);
+  explicit SimulatedBus(platform::Clock& clock, TraceMode traceMode = TraceMode::Off);
   ~SimulatedBus() override;
 
   // Adds a device at the end of the enumeration order, plugged in.
@@ -68,6 +76,7 @@ class SimulatedBus final : public platform::HidBackend {
   // The listing itself fails: no device list can be had.
   bool listFails = false;
 
+  // Every report written since the last ClearTrace; always empty with TraceMode::Off.
   const std::vector<TraceEntry>& Trace() const { return trace_; }
   void ClearTrace() { trace_.clear(); }
   // How many times a device list was taken (each search takes one).
@@ -88,6 +97,7 @@ class SimulatedBus final : public platform::HidBackend {
   const Device* Find(const std::string& path) const;
 
   platform::Clock& clock_;
+  TraceMode traceMode_;
   std::vector<std::unique_ptr<Device>> devices_;
   std::vector<Device*> listing_;
   std::vector<TraceEntry> trace_;

@@ -17,7 +17,9 @@ void TMainForm::Button1Click() {
   std::array<std::string, 4> measured;
   for (int k = 0; k < 4; ++k) measured[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, 1, kFirstMeasuredRow + k);
 
-  const FudgeFactors result = CalculateFudgeFactors(StatusBlock, measured, DecimalSeparator());
+  // The readings were made with the factors the controller held then, not
+  // with any typed into rows 8 to 11 and not yet written.
+  const FudgeFactors result = CalculateFudgeFactors(StatusBlock, measured, DecimalSeparator(), readingFactors_);
   SettingsBlock.SetFudgeFactor4(result.factor4);
   SettingsBlock.SetFudgeFactor3(result.factor3);
   SettingsBlock.SetFudgeFactor2(result.factor2);

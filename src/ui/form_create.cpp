@@ -4,6 +4,7 @@
 
 #include <QTableWidget>
 
+#include "model/settings_texts.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 
@@ -25,19 +26,9 @@ constexpr std::array<const char*, 12> kStatusLabels = {
     "BMS Status",
 };
 
-constexpr std::array<const char*, 16> kSettingsLabels = {
-    "Warning Cell Voltage, V",
-    "Fault Cell Voltage, V",
-    "Safe Cell Voltage, V",
-    "Voltage Difference for cell balancing, V",
-    "Warning Battery Temperature, \u00B0C",
-    "Fault Battery Temperature, \u00B0C",
-    "Minimal Balancing Cycle Duration, sec.",
-    "Maximum Balancing Cycle Duration, sec.",
-    "Fudge Factor For Cell #4",
-    "Fudge Factor For Cell #3",
-    "Fudge Factor For Cell #2",
-    "Fudge Factor For Cell #1",
+// The labels of rows 12 to 15, the calculator's measured voltages; rows 0 to
+// 11 carry the labels of the settings rows.
+constexpr std::array<const char*, 4> kMeasuredLabels = {
     "Measured Voltage #4, V",
     "Measured Voltage #3, V",
     "Measured Voltage #2, V",
@@ -58,8 +49,11 @@ void TMainForm::FormCreate() {
   for (int row = 0; row < static_cast<int>(kStatusLabels.size()); ++row) {
     SetCellString(*StateStringGrid, 0, row, kStatusLabels[row]);
   }
-  for (int row = 0; row < static_cast<int>(kSettingsLabels.size()); ++row) {
-    SetCellString(*SettingsStringGrid, 0, row, kSettingsLabels[row]);
+  for (int row = 0; row < kSettingsRows; ++row) {
+    SetCellString(*SettingsStringGrid, 0, row, model::kSettingsRowLabels[static_cast<std::size_t>(row)]);
+  }
+  for (int i = 0; i < static_cast<int>(kMeasuredLabels.size()); ++i) {
+    SetCellString(*SettingsStringGrid, 0, kSettingsRows + i, kMeasuredLabels[static_cast<std::size_t>(i)]);
   }
   for (int row = 0; row < kSettingsRows; ++row) {
     SetCellString(*SettingsStringGrid, 1, row, kNoValue);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ui/app_title.h"
+#include "ui/cached_text_delegate.h"
 #include "ui/grid_cells.h"
 #include "ui/locale_separator.h"
 
@@ -49,6 +50,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       pump_(services.pump),
       reportError_(std::move(services.reportError)),
       showMessage_(std::move(services.showMessage)),
+      askQuestion_(std::move(services.askQuestion)),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -90,6 +92,8 @@ void TMainForm::CreateComponents() {
                                      .defaultRowHeight = 25,
                                      .editing = false,
                                      .rangeSelect = true});
+  // The live table: its texts change on every poll.
+  StateStringGrid->setItemDelegate(new CachedTextDelegate(StateStringGrid));
 
   // Lies right of the client area at the design size; it comes into view
   // when the window is maximized.

@@ -8,7 +8,9 @@
 //   settings_write.cpp      WriteSettingsButtonClick
 //   calibration_button.cpp  Button1Click
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include "link/usb.h"
+#include "model/calibration.h"
 #include "model/exchange.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
@@ -26,6 +29,7 @@
 #include "ui/error_box.h"
 #include "ui/fixed_border.h"
 #include "ui/message_box.h"
+#include "ui/question_box.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_cursor.h"
 
@@ -46,6 +50,7 @@ struct FormServices {
   platform::MessagePump& pump;  // processes messages inside the timed waits
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
+  QuestionAsker askQuestion = AskQuestion;  // the window's yes-or-no questions
 };
 
 class TMainForm : public QWidget {
@@ -128,8 +133,9 @@ class TMainForm : public QWidget {
   friend class SettingsExchange;
   void SetSettingsExchangeRunning(bool running);
   // The read's and the write's command sequences; the write ends with a read.
-  void ReadSettings();
-  void WriteSettings();
+  // The read says how it went; the write gives the text of its error box, if any.
+  model::SettingsReadOutcome ReadSettings();
+  std::optional<std::string> WriteSettings();
   // The window's part in the shared command sequences: its status bar after a
   // transaction and its timed waits.
   model::ExchangeHooks WindowHooks();
@@ -145,9 +151,23 @@ class TMainForm : public QWidget {
   platform::MessagePump& pump_;
   ErrorReporter reportError_;
   MessageReporter showMessage_;
+  QuestionAsker askQuestion_;
   bool settingsExchangeRunning_ = false;
+  // Whether a settings read has brought the controller's block since start.
+  bool settingsReadOnce_ = false;
+  // The calibration factors the controller held at the last successful read,
+  // those it held when the last status request went out, and those the
+  // readings in StatusBlock were made with (a block is requested one poll
+  // before it is shown, so after a write the shown readings may still be the
+  // old factors' for a poll or two).
+  FudgeFactorSet heldFactors_ = kStartFudgeFactors;
+  FudgeFactorSet requestedWithFactors_ = kStartFudgeFactors;
+  FudgeFactorSet readingFactors_ = kStartFudgeFactors;
   FixedBorder border_;
   char decimalSeparator_ = '.';
+  // The texts that column 1 of the status table shows; a cell is set only
+  // when its text changes, so an unchanged reading costs no repaint.
+  std::array<std::string, 12> shownStatusTexts_;
 };
 
 }  // namespace ui

@@ -7,7 +7,15 @@ namespace ui {
 
 // Fetches the block that the previous tick asked for, shows it if the fetch
 // went through, then asks for the next one; the status bar gets the link's
-// message after each transaction.
-void TMainForm::USBTimerTimer() { model::Poll(usb_, WindowHooks(), [this] { ShowStatusBlock(); }); }
+// message after each transaction. Keeps track of the factors each shown
+// block's readings were made with, for the calibration calculator.
+void TMainForm::USBTimerTimer() {
+  model::Poll(usb_, WindowHooks(), [this] {
+    ShowStatusBlock();
+    // A reply of length 0 brings no new readings.
+    if (Reply[protocol::kReplyLengthByte] > 0) readingFactors_ = requestedWithFactors_;
+  });
+  requestedWithFactors_ = heldFactors_;
+}
 
 }  // namespace ui

@@ -7,30 +7,55 @@
 #include "ui/settings_exchange.h"
 
 namespace ui {
+namespace {
+
+constexpr int kSettingsRowCount = static_cast<int>(protocol::kSettingsRowCount);
+constexpr const char* kReading = "-";
+
+}  // namespace
 
 void TMainForm::ReadSettingsButtonClick() {
   // A click that arrives while another settings exchange waits is not run.
   if (SettingsExchangeRunning()) return;
-  SettingsExchange exchange(*this);
-  ReadSettings();
+  model::SettingsReadOutcome outcome;
+  {
+    SettingsExchange exchange(*this);
+    outcome = ReadSettings();
+  }
+  // Timer and cursor are back by now; polls go on behind the box.
+  if (!outcome.Succeeded()) reportError_(outcome.FailureMessage());
 }
 
-void TMainForm::ReadSettings() {
+model::SettingsReadOutcome TMainForm::ReadSettings() {
   Screen.SetCursor(TCursor::crHourGlass);
   SetUSBTimerEnabled(false);
-  for (int row = 0; row < static_cast<int>(protocol::kSettingsRowCount); ++row) {
-    SetCellString(*SettingsStringGrid, 1, row, "-");
+  model::SettingsRowTexts before;
+  for (int row = 0; row < kSettingsRowCount; ++row) {
+    before[static_cast<std::size_t>(row)] = CellString(*SettingsStringGrid, 1, row);
+    SetCellString(*SettingsStringGrid, 1, row, kReading);
   }
 
   const model::SettingsReadOutcome outcome = model::ReadSettings(usb_, Reply, SettingsBlock, WindowHooks());
-  if (outcome.fetched) {
+  if (outcome.Succeeded()) {
+    settingsReadOnce_ = true;
+    heldFactors_ = FudgeFactorsOf(SettingsBlock);
     const model::SettingsRowTexts texts = model::SettingsTexts(SettingsBlock, DecimalSeparator());
-    for (int row = 0; row < static_cast<int>(texts.size()); ++row) {
+    for (int row = 0; row < kSettingsRowCount; ++row) {
       SetCellString(*SettingsStringGrid, 1, row, texts[static_cast<std::size_t>(row)]);
+    }
+  } else {
+    // Nothing came to show: the rows get back what they showed, so nothing
+    // stale passes for the controller's and nothing typed is lost. A row
+    // typed into during the read keeps its new text.
+    for (int row = 0; row < kSettingsRowCount; ++row) {
+      if (CellString(*SettingsStringGrid, 1, row) == kReading) {
+        SetCellString(*SettingsStringGrid, 1, row, before[static_cast<std::size_t>(row)]);
+      }
     }
   }
   SetUSBTimerEnabled(true);
   Screen.SetCursor(TCursor::crDefault);
+  return outcome;
 }
 
 }  // namespace ui

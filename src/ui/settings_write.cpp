@@ -1,29 +1,44 @@
 // "Write Settings": parse the table into the settings block, send it one byte
-// per command, end the write and read the settings back.
+// per command, end the write, read the settings back and check them.
 
 #include <QProgressBar>
 
 #include "model/exchange.h"
 #include "model/settings_texts.h"
+#include "model/write_check.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_exchange.h"
 
 namespace ui {
+namespace {
+
+// Rows that show "-" send their defaults: before any read that is every row,
+// the calibration factors included.
+constexpr const char* kUnreadDefaultsQuestion =
+    "No settings have been read from the controller. Write the default settings, calibration factors included?";
+
+}  // namespace
 
 void TMainForm::WriteSettingsButtonClick() {
   if (SettingsExchangeRunning()) return;
-  SettingsExchange exchange(*this);
-  try {
-    WriteSettings();
-  } catch (...) {
-    // Polling must not stay dead after an error in the table: give the timer
-    // and the cursor back before the error is reported.
-    WriteProgress->hide();
-    SetUSBTimerEnabled(true);
-    Screen.SetCursor(TCursor::crDefault);
-    throw;
+  if (!settingsReadOnce_ && !askQuestion_(kUnreadDefaultsQuestion)) return;
+  std::optional<std::string> problem;
+  {
+    SettingsExchange exchange(*this);
+    try {
+      problem = WriteSettings();
+    } catch (...) {
+      // Polling must not stay dead after an error in the table: give the timer
+      // and the cursor back before the error is reported.
+      WriteProgress->hide();
+      SetUSBTimerEnabled(true);
+      Screen.SetCursor(TCursor::crDefault);
+      throw;
+    }
   }
+  // Timer and cursor are back by now; polls go on behind the box.
+  if (problem) reportError_(*problem);
 }
 
 model::SettingsImage TMainForm::TakeSettingsFromTable() {
@@ -37,13 +52,13 @@ model::SettingsImage TMainForm::TakeSettingsFromTable() {
   return SettingsBlock.bytes;
 }
 
-void TMainForm::WriteSettings() {
+std::optional<std::string> TMainForm::WriteSettings() {
   Screen.SetCursor(TCursor::crHourGlass);
   SetUSBTimerEnabled(false);
 
   model::ExchangeHooks hooks = WindowHooks();
   hooks.progress = [this](std::size_t sent) { WriteProgress->setValue(static_cast<int>(sent)); };
-  model::SendSettings(
+  const model::SettingsImage sent = model::SendSettings(
       usb_,
       [this] {
         const model::SettingsImage image = TakeSettingsFromTable();
@@ -54,7 +69,9 @@ void TMainForm::WriteSettings() {
       hooks);
   WriteProgress->hide();
 
-  ReadSettings();
+  // The read-back tells whether the controller holds what was sent.
+  const model::SettingsReadOutcome readBack = ReadSettings();
+  return model::CheckSettingsWrite(sent, readBack, SettingsBlock, DecimalSeparator());
 }
 
 }  // namespace ui

@@ -1,5 +1,8 @@
 // ShowStatusBlock: the status display after a successful fetch.
 
+#include <tuple>
+#include <utility>
+
 #include "model/exchange.h"
 #include "model/status_texts.h"
 #include "ui/grid_cells.h"
@@ -10,9 +13,12 @@ namespace ui {
 void TMainForm::ShowStatusBlock() {
   model::TakeStatusReply(usb_, Reply, StatusBlock);
   // The whole block is shown, whatever part of it this reply replaced.
-  const auto texts = model::StatusTexts(StatusBlock, DecimalSeparator());
+  auto texts = model::StatusTexts(StatusBlock, DecimalSeparator());
+  static_assert(std::tuple_size_v<decltype(texts)> == std::tuple_size_v<decltype(shownStatusTexts_)>);
   for (std::size_t row = 0; row < texts.size(); ++row) {
+    if (texts[row] == shownStatusTexts_[row]) continue;
     SetCellString(*StateStringGrid, 1, static_cast<int>(row), texts[row]);
+    shownStatusTexts_[row] = std::move(texts[row]);
   }
 }
 

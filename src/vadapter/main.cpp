@@ -1,12 +1,14 @@
 // uvra-virtual-adapter: a stand-in for the USB adapter and its controller,
 // made through the kernel's uhid interface, so that uvra finds a live
 // controller through hidapi without the hardware. Runs until SIGINT or SIGTERM.
-// SIGUSR1 makes the controller stop answering, SIGUSR2 makes it answer again.
+// SIGUSR1 makes the controller stop answering, SIGUSR2 makes it answer again,
+// SIGRTMIN makes its next answer come late.
 
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -26,13 +28,16 @@ namespace {
 constexpr std::string_view kProgram = "uvra-virtual-adapter";
 // The loop looks at its descriptors again at least this often.
 constexpr std::chrono::milliseconds kPollBound{1000};
+// How late an answer comes after SIGRTMIN: longer than uvra waits for one.
+constexpr std::chrono::milliseconds kLateReplyDelay{400};
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: " << kProgram << "\n"
       << "Presents a virtual N-ORBE QL5 USB Adapter (USB HID 04D8:EA8E) with a simulated\n"
       << "controller behind it until interrupted. Needs write access to /dev/uhid (root).\n"
       << "Signals: SIGINT/SIGTERM remove the adapter and end; SIGUSR1 silences the\n"
-      << "controller; SIGUSR2 makes it answer again.\n";
+      << "controller; SIGUSR2 makes it answer again; SIGRTMIN makes its next answer\n"
+      << "come " << kLateReplyDelay.count() << " ms late.\n";
 }
 
 std::string OpenFailureLine(int code) {
@@ -49,7 +54,12 @@ vadapter::DeviceIdentity AdapterIdentity() {
 
 enum class Next { Continue, Stop };
 
-Next OnSignal(int signal, sim::ControllerModel& model) {
+Next OnSignal(int signal, sim::ControllerModel& model, vadapter::VirtualAdapter& adapter) {
+  if (signal == SIGRTMIN) {
+    adapter.DelayNextReply(kLateReplyDelay);
+    std::cout << "The next answer comes " << kLateReplyDelay.count() << " ms late" << std::endl;
+    return Next::Continue;
+  }
   switch (signal) {
     case SIGUSR1:
       model.answering = false;
@@ -70,7 +80,12 @@ bool Serve(vadapter::UhidDevice& device, vadapter::SignalEvents& signals, sim::C
   vadapter::VirtualAdapter adapter(device, model, std::cout);
   std::array<pollfd, 2> fds{{{signals.Fd(), POLLIN, 0}, {device.Fd(), POLLIN, 0}}};
   for (;;) {
-    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(kPollBound.count()));
+    auto wait = kPollBound;
+    if (const auto due = adapter.NextDue()) {
+      const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+      wait = std::clamp(untilDue, std::chrono::milliseconds::zero(), kPollBound);
+    }
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
     if (ready < 0) {
       if (errno == EINTR) continue;
       error = "waiting for events: " + std::generic_category().message(errno);
@@ -81,7 +96,7 @@ bool Serve(vadapter::UhidDevice& device, vadapter::SignalEvents& signals, sim::C
     if (fds[0].revents & POLLIN) {
       const auto signal = signals.Read(error);
       if (!signal) return false;
-      if (OnSignal(*signal, model) == Next::Stop) return true;
+      if (OnSignal(*signal, model, adapter) == Next::Stop) return true;
     }
     if (fds[1].revents & POLLIN) {
       const auto event = device.ReadEvent();
@@ -91,6 +106,10 @@ bool Serve(vadapter::UhidDevice& device, vadapter::SignalEvents& signals, sim::C
       }
     } else if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       error = std::string(vadapter::kUhidPath) + " reported an error";
+      return false;
+    }
+    if (!adapter.SendDue(std::chrono::steady_clock::now())) {
+      error = device.LastError();
       return false;
     }
   }
@@ -112,7 +131,7 @@ int main(int argc, char** argv) {
 
   std::string error;
   // Before anything else, so that a stop signal always reaches the loop and the device is removed.
-  auto signals = vadapter::SignalEvents::Open({SIGINT, SIGTERM, SIGUSR1, SIGUSR2}, error);
+  auto signals = vadapter::SignalEvents::Open({SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGRTMIN}, error);
   if (!signals) {
     std::cerr << kProgram << ": cannot watch for signals: " << error << std::endl;
     return 1;

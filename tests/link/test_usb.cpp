@@ -43,7 +43,7 @@ class LinkTest : public ::testing::Test {
   }
 
   platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   USB usb{bus};
 };
 
@@ -123,16 +123,84 @@ TEST_F(LinkTest, FailedReadKeepsTheLinkOpenAndZeroesInBuffer) {
   EXPECT_EQ(bus.ListCount(), searches);
 }
 
-TEST_F(LinkTest, ShortReadSucceedsWithTheSmallerCountAndZeroTail) {
+// Part of a report is not a reply: it fails like a failed read, and its
+// missing bytes are not passed on as zeros of a whole block.
+TEST_F(LinkTest, ShortReportFailsLikeAFailedReadWithZeroInBuffer) {
   AddAdapter();
   Connect();
-  bus.Faults(kAdapter).shortRead = 10;
-  usb.OutBuffer.fill(0x42);
+  for (const std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{64}}) {
+    SCOPED_TRACE(count);
+    bus.Faults(kAdapter).shortRead = count;
+    usb.OutBuffer.fill(0x42);
+    usb.InBuffer.fill(0x77);
+    EXPECT_FALSE(usb.Transact());
+    EXPECT_EQ(usb.USBError, USB::kReceiveFailed);
+    EXPECT_EQ(usb.USBStatusText, "Short reply from N-ORBE QL5 USB Adapter: " + std::to_string(count) + " bytes");
+    EXPECT_TRUE(std::all_of(usb.InBuffer.begin(), usb.InBuffer.end(), [](auto b) { return b == 0; }));
+    EXPECT_TRUE(usb.AdapterConnected());
+  }
+  bus.Faults(kAdapter).shortRead.reset();
   EXPECT_TRUE(usb.Transact());
-  EXPECT_EQ(usb.USBStatusText, "10 bytes received");
-  EXPECT_EQ(usb.InBuffer[0], 0xEE);
-  EXPECT_EQ(usb.InBuffer[8], 0x42);  // report byte 9, the last delivered
-  EXPECT_TRUE(std::all_of(usb.InBuffer.begin() + 9, usb.InBuffer.end(), [](auto b) { return b == 0; }));
+  EXPECT_EQ(usb.USBStatusText, "65 bytes received");
+}
+
+// Each reply carries its command's byte 1, so a reply can be matched to the command.
+std::uint8_t Marked(USB& usb, std::uint8_t mark) {
+  usb.OutBuffer[1] = mark;
+  return mark;
+}
+
+// A reply that comes after the receive bound waits on the handle; the next
+// transaction must not take it for its own answer.
+TEST_F(LinkTest, LateReplyIsDiscardedBeforeTheNextSend) {
+  AddAdapter();
+  Connect();
+  bus.Faults(kAdapter).lateReply = true;
+  Marked(usb, 1);
+  EXPECT_FALSE(usb.Transact());
+  EXPECT_EQ(usb.USBStatusText, "No reply from N-ORBE QL5 USB Adapter within 250 ms");
+  bus.Faults(kAdapter).lateReply = false;
+
+  clock.Advance(std::chrono::milliseconds(800));  // the late reply has arrived by now
+  const std::uint8_t second = Marked(usb, 2);
+  EXPECT_TRUE(usb.Transact());
+  EXPECT_EQ(usb.InBuffer[1], second);
+  const std::uint8_t third = Marked(usb, 3);
+  EXPECT_TRUE(usb.Transact());
+  EXPECT_EQ(usb.InBuffer[1], third);
+}
+
+// A late reply that arrives while the next command waits is taken by that
+// command (nothing can tell it apart); the command's own reply then waits and
+// is discarded before the send after it, which is back in step.
+TEST_F(LinkTest, LateReplyArrivingDuringTheNextReceiveShiftsOneCommandOnly) {
+  AddAdapter();
+  Connect();
+  bus.Faults(kAdapter).lateReply = true;
+  Marked(usb, 1);
+  EXPECT_FALSE(usb.Transact());
+  bus.Faults(kAdapter).lateReply = false;
+  Marked(usb, 2);
+  EXPECT_TRUE(usb.Transact());
+  EXPECT_EQ(usb.InBuffer[1], 1);
+  const std::uint8_t third = Marked(usb, 3);
+  EXPECT_TRUE(usb.Transact());
+  EXPECT_EQ(usb.InBuffer[1], third);
+}
+
+// Replies that nobody read (more than the bound) cannot hold a send up for ever.
+TEST_F(LinkTest, DiscardingIsBounded) {
+  bus.AddDevice({kAdapter, kAdapterIds, "Maker", "Adapter", [](std::span<const std::uint8_t, 64>) {
+                   return std::optional<sim::Payload>(sim::Payload{});
+                 }});
+  Connect();
+  auto& faults = bus.Faults(kAdapter);
+  faults.readFails = true;  // every command's reply stays queued
+  for (std::size_t i = 0; i < USB::kDiscardBound + 10; ++i) usb.Transact();
+  faults.readFails = false;
+  // The next send discards at most the bound; the rest stay queued and the
+  // reply read is an old one, but the transaction ends.
+  EXPECT_TRUE(usb.Transact());
 }
 
 TEST_F(LinkTest, NoReplyFailsAfterTheBoundLikeAFailedRead) {

@@ -49,6 +49,15 @@ TEST_P(CalibrationTest, FactorsAndError) {
   EXPECT_EQ(f.error, c.error);
 }
 
+// A controller that holds its start factors gives exactly the same results
+// from the overload that takes the held factors.
+TEST_P(CalibrationTest, HeldStartFactorsGiveTheSameResult) {
+  const auto& c = GetParam();
+  const FudgeFactors f = CalculateFudgeFactors(c.status, c.measured, c.separator, kStartFudgeFactors);
+  EXPECT_EQ(Shown(f, c.separator), c.rows);
+  EXPECT_EQ(f.error, c.error);
+}
+
 TStatusBlock WithSignallingNanCell2() {
   TStatusBlock s = kExample;
   protocol::WriteU32(s.bytes, TStatusBlock::kCell2Voltage, 0x7F800001u);
@@ -93,6 +102,41 @@ TEST(Calibration, HugeMeasuredValueRaisesBeforeAnyFactorInEveryRow) {
     EXPECT_EQ(f.error, "Floating point overflow") << row;
     EXPECT_EQ(Shown(f), (std::array<std::string, 4>{"5.0000", "4.0000", "3.0000", "2.0000"})) << row;
   }
+}
+
+const FudgeFactorSet kCalibrated{5.1f, 4.2f, 3.1f, 2.05f};
+
+// The reading was made with the held factor, so the new factor scales that one.
+TEST(Calibration, NewFactorsScaleTheHeldOnes) {
+  const FudgeFactors f = CalculateFudgeFactors(kExample, kDefaults, '.', kCalibrated);
+  EXPECT_EQ(Shown(f), (std::array<std::string, 4>{"5.1785", "4.2646", "3.1237", "2.0815"}));
+  EXPECT_FALSE(f.error.has_value());
+}
+
+// Measured values equal to the readings: the factors stay what they are.
+TEST(Calibration, ReadingsThatAreRightKeepTheHeldFactors) {
+  const FudgeFactors f = CalculateFudgeFactors(Readings(13.2f, 3.3f, 3.3f, 3.3f), kDefaults, '.', kCalibrated);
+  EXPECT_NEAR(f.factor4, kCalibrated[0], 1e-6);
+  EXPECT_NEAR(f.factor3, kCalibrated[1], 1e-6);
+  EXPECT_NEAR(f.factor2, kCalibrated[2], 1e-6);
+  EXPECT_NEAR(f.factor1, kCalibrated[3], 1e-6);
+}
+
+// An error leaves the factors it did not reach as the controller holds them,
+// so that writing them does not undo an earlier calibration.
+TEST(Calibration, AnErrorKeepsTheHeldFactorsFromTheFailingOneOn) {
+  const FudgeFactors f = CalculateFudgeFactors(Readings(13.0f, 3.2f, 3.3f, 0.0f), kDefaults, '.', kCalibrated);
+  EXPECT_EQ(f.error, "Floating point division by zero");
+  EXPECT_EQ(Shown(f), (std::array<std::string, 4>{"5.1785", "6.3969", "6.2000", "2.0500"}));
+}
+
+TEST(Calibration, FactorsOfASettingsBlockInCellOrderFourToOne) {
+  protocol::TSettingsBlock block;
+  block.SetFudgeFactor4(5.5f);
+  block.SetFudgeFactor3(4.5f);
+  block.SetFudgeFactor2(3.5f);
+  block.SetFudgeFactor1(2.5f);
+  EXPECT_EQ(FudgeFactorsOf(block), (FudgeFactorSet{5.5f, 4.5f, 3.5f, 2.5f}));
 }
 
 TEST(Calibration, FactorIsRoundedOnceFromExtendedPrecision) {

@@ -18,7 +18,7 @@ sim::Responder Constant(std::uint8_t mark) {
 
 TEST(SimulatedBus, TraceRecordsEveryWrittenReportWithItsTime) {
   platform::ManualClock clock;
-  sim::SimulatedBus bus(clock);
+  sim::SimulatedBus bus(clock, sim::TraceMode::On);
   bus.AddDevice({"sim:a", {1, 2}, "M", "P", Constant(9)});
   ASSERT_EQ(bus.ListInterfaces(), 1u);
   auto device = bus.Open("sim:a");
@@ -37,6 +37,32 @@ TEST(SimulatedBus, TraceRecordsEveryWrittenReportWithItsTime) {
   EXPECT_EQ(result.kind, platform::ReadResult::Kind::Received);
   EXPECT_EQ(result.count, 65u);
   EXPECT_EQ(in[1], 9);
+}
+
+// The demo's bus: the device still gets every report and answers it, but
+// nothing is kept, however long the run.
+TEST(SimulatedBus, WithoutATraceReportsStillReachTheDeviceAndNothingIsKept) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  int commands = 0;
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", [&commands](std::span<const std::uint8_t, 64> command) {
+                   ++commands;
+                   sim::Payload reply{};
+                   reply[0] = command[0];
+                   return std::optional<sim::Payload>(reply);
+                 }});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  platform::Report report{};
+  for (std::uint8_t command = 1; command <= 3; ++command) {
+    report[1] = command;
+    ASSERT_EQ(device->Write(report), 65u);
+    platform::Report in{};
+    ASSERT_EQ(device->Read(in, 250ms).kind, platform::ReadResult::Kind::Received);
+    EXPECT_EQ(in[1], command);
+  }
+  EXPECT_EQ(commands, 3);
+  EXPECT_TRUE(bus.Trace().empty());
 }
 
 TEST(SimulatedBus, UnpluggedDeviceFailsItsOpenHandleAndLeavesTheListing) {
@@ -66,6 +92,62 @@ TEST(SimulatedBus, SilentDeviceTimesOutAfterTheGivenWait) {
   const auto before = clock.Now();
   EXPECT_EQ(device->Read(report, 250ms).kind, platform::ReadResult::Kind::TimedOut);
   EXPECT_EQ(clock.Now() - before, 250ms);
+}
+
+// Answers each report with its byte 1, so replies can be told apart.
+sim::Responder Numbered() {
+  return [](std::span<const std::uint8_t, 64> command) {
+    sim::Payload reply{};
+    reply[0] = command[1];
+    return std::optional<sim::Payload>(reply);
+  };
+}
+
+platform::Report Numbered(std::uint8_t n) {
+  platform::Report report{};
+  report[2] = n;
+  return report;
+}
+
+TEST(SimulatedBus, NoReplyQueuesNothingEvenForLaterReads) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", Numbered()});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  bus.Faults("sim:a").noReply = true;
+  ASSERT_TRUE(device->Write(Numbered(1)));
+  bus.Faults("sim:a").noReply = false;
+  platform::Report report{};
+  EXPECT_EQ(device->Read(report, 250ms).kind, platform::ReadResult::Kind::TimedOut);
+  EXPECT_EQ(device->Read(report, 10s).kind, platform::ReadResult::Kind::TimedOut);
+  EXPECT_EQ(bus.Trace().size(), 1u);  // the command reached the controller
+}
+
+TEST(SimulatedBus, LateReplyArrivesAfterItsDelayAndHoldsUpTheLaterOnes) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", Numbered()});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  auto& faults = bus.Faults("sim:a");
+  faults.lateReply = true;
+  faults.lateReplyDelay = 400ms;
+  const auto sent = clock.Now();
+  ASSERT_TRUE(device->Write(Numbered(1)));
+  faults.lateReply = false;
+  platform::Report report{};
+  EXPECT_EQ(device->Read(report, 0ms).kind, platform::ReadResult::Kind::TimedOut);
+  EXPECT_EQ(device->Read(report, 250ms).kind, platform::ReadResult::Kind::TimedOut);
+  EXPECT_EQ(clock.Now() - sent, 250ms);
+
+  ASSERT_TRUE(device->Write(Numbered(2)));  // answered at once, but after the late one
+  EXPECT_EQ(device->Read(report, 250ms).kind, platform::ReadResult::Kind::Received);
+  EXPECT_EQ(report[1], 1);
+  EXPECT_EQ(clock.Now() - sent, 400ms);
+  EXPECT_EQ(device->Read(report, 0ms).kind, platform::ReadResult::Kind::Received);
+  EXPECT_EQ(report[1], 2);
+  EXPECT_EQ(device->Read(report, 0ms).kind, platform::ReadResult::Kind::TimedOut);
 }
 
 }  // namespace

@@ -19,21 +19,33 @@ namespace uitest {
 
 struct FormRig {
   platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
   USB usb{bus};
   ScriptedPump pump{clock};
   std::vector<std::string> reportedErrors;
   std::vector<std::string> shownMessages;  // texts of the calculator's message box
   std::function<void()> whileMessageShown;  // what happens while the box is open
+  std::function<void()> whileErrorShown;    // what happens while the error box is open
+  std::vector<std::string> questionsAsked;
+  bool answerYes = false;                   // the answer to every question
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
-                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); },
+                      .reportError =
+                          [this](std::string_view message) {
+                            reportedErrors.emplace_back(message);
+                            if (whileErrorShown) whileErrorShown();
+                          },
                       .showMessage =
                           [this](std::string_view text) {
                             shownMessages.emplace_back(text);
                             if (whileMessageShown) whileMessageShown();
+                          },
+                      .askQuestion =
+                          [this](std::string_view question) {
+                            questionsAsked.emplace_back(question);
+                            return answerYes;
                           }}};
 
   void AddAdapter(sim::Responder responder) {

@@ -109,6 +109,9 @@ inline void SetSettingsColumn(ui::TMainForm& form, int firstRow, const std::vect
 // The window on the simulated bus and manual clock, with the controller model
 // behind a responder that the test can steer.
 struct ExchangeRig : FormRig {
+  // A write before any read asks whether to send the defaults; these tests say yes.
+  ExchangeRig() { answerYes = true; }
+
   // Replaces the controller's answer to the fetch that follows a settings request.
   std::optional<sim::Payload> settingsReply;
   // Commands that get no answer: the controller neither sees nor answers them.
@@ -162,7 +165,7 @@ inline void TryNestedExchangesAtEveryPump(ExchangeRig& rig, int& pumps) {
 
 struct RealTimeRig {
   platform::SteadyClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
   USB usb{bus};
   ui::QtMessagePump pump;
@@ -170,7 +173,8 @@ struct RealTimeRig {
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
-                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); }}};
+                      .reportError = [this](std::string_view message) { reportedErrors.emplace_back(message); },
+                      .askQuestion = [](std::string_view) { return true; }}};
 
   RealTimeRig() {
     bus.AddDevice({.path = sim::kAdapterPath,

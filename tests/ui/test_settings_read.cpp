@@ -106,16 +106,24 @@ TEST(SettingsRead, FirstTransactionOfTheProgramOnlyConnects) {
   EXPECT_EQ(SettingsColumn(rig.form, 0, 11), kModelRows);
 }
 
-TEST(SettingsRead, NoAdapterLeavesDashesSkipsTheLongWaitAndRestoresTimerAndCursor) {
+// Nothing came, so the rows keep what they showed and a box says why.
+TEST(SettingsRead, NoAdapterKeepsTheRowsSaysSoSkipsTheLongWaitAndRestoresTimerAndCursor) {
   ExchangeRig rig;  // nothing plugged in
   SetSettingsColumn(rig.form, 0, Rows(12, "1.0000"));
   SetSettingsColumn(rig.form, 12, {"12.9", "abc", "", "3,3"});
   const int listsBefore = rig.bus.ListCount();
   const platform::TimePoint start = rig.clock.Now();
+  rig.whileErrorShown = [&] {
+    EXPECT_TRUE(rig.form.USBTimerEnabled());
+    EXPECT_EQ(rig.form.Screen.Cursor(), ui::TCursor::crDefault);
+    EXPECT_TRUE(rig.form.ReadSettingsButton->isEnabled());
+  };
 
   rig.form.ReadSettingsButtonClick();
 
-  EXPECT_EQ(SettingsColumn(rig.form, 0, 11), kDashes);
+  EXPECT_EQ(rig.reportedErrors,
+            std::vector<std::string>{"Settings not read: No connection to N-ORBE QL5 USB Adapter to close"});
+  EXPECT_EQ(SettingsColumn(rig.form, 0, 11), Rows(12, "1.0000"));
   EXPECT_EQ(SettingsColumn(rig.form, 12, 15), (Rows{"12.9", "abc", "", "3,3"}));
   EXPECT_EQ(rig.form.SettingsBlock.bytes, TSettingsBlock{}.bytes);
   // Two short waits and no long one; each transaction searched for the adapter.
@@ -135,22 +143,21 @@ TEST(SettingsRead, ATransactionThatGetsNoAnswer) {
     const char* name;
     std::function<bool(std::span<const std::uint8_t, 64>)> silentFor;
     bool longWait;       // the second before the final fetch
-    Rows rows;           // rows 0 to 11 afterwards
     QStringList shown;   // the status bar after each of the three transactions
   };
   bool requestSeen = false;
+  // Either way no settings came: the rows keep what they showed and the box says why.
+  const Rows typed(12, "1.0000");
   const std::vector<Case> cases = {
-      // The controller never got the request, so its fetch hands out a reply
-      // of length 0 and the rows show the window's block as it was: zeros.
-      {"settings request", IsRequestSettings, false,
-       {"0.0000", "0.0000", "0.0000", "0.0000", "0", "0", "0", "0", "0.0000", "0.0000", "0.0000", "0.0000"},
-       {kReceived, kNoReply, kReceived}},
+      // The controller never got the request; whatever its fetch then hands
+      // out was not asked for.
+      {"settings request", IsRequestSettings, false, {kReceived, kNoReply, kReceived}},
       {"final fetch",
        [&](std::span<const std::uint8_t, 64> c) {
          if (IsRequestSettings(c)) requestSeen = true;
          return IsFetch(c) && requestSeen;
        },
-       true, kDashes, {kReceived, kNoReply}},
+       true, {kReceived, kNoReply}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +167,7 @@ TEST(SettingsRead, ATransactionThatGetsNoAnswer) {
     rig->Connect();
     rig->silentFor = c.silentFor;
     rig->form.Reply.fill(0xEE);
+    SetSettingsColumn(rig->form, 0, typed);
     QSignalSpy shown(rig->form.StatusBar, &QStatusBar::messageChanged);
 
     rig->form.ReadSettingsButtonClick();
@@ -173,10 +181,11 @@ TEST(SettingsRead, ATransactionThatGetsNoAnswer) {
       EXPECT_LT(beforeFinalFetch, 1000ms);
     }
     EXPECT_EQ(rig->pump.pendingPasses, c.longWait ? 3 : 2);
-    EXPECT_EQ(SettingsColumn(rig->form, 0, 11), c.rows);
+    EXPECT_EQ(SettingsColumn(rig->form, 0, 11), typed);
     EXPECT_EQ(Shown(shown), c.shown);
     EXPECT_EQ(rig->form.SettingsBlock.bytes, TSettingsBlock{}.bytes);
-    if (c.rows == kDashes) {
+    EXPECT_EQ(rig->reportedErrors, std::vector<std::string>{"Settings not read: " + kNoReply.toStdString()});
+    if (c.longWait) {
       EXPECT_EQ(rig->form.Reply[0], 0xEE) << "Reply is taken only from a successful final fetch";
     }
     EXPECT_TRUE(rig->form.USBTimerEnabled());
@@ -207,13 +216,17 @@ std::array<std::uint8_t, TSettingsBlock::kSize> OddBlock() {
 const Rows kOddRows = {"NAN", "-INF", "3.6000", "0.0500", "255", "0", "127", "300", "1.0000", "0.0000", "-2.0000",
                        "0.5000"};
 
-TEST(SettingsRead, TheReplyIsTakenAsItComes) {
+// A reply of 47 bytes or more is taken as it comes; a shorter one is not a
+// settings block: the block and the rows keep what they held, and a box says
+// how much came.
+TEST(SettingsRead, AWholeBlockIsTakenAsItComesAShorterReplyNot) {
   struct Case {
     const char* name;
     bool readModelFirst;  // the block holds the model's settings before, else the zeros of the start
     sim::Payload reply;
     std::array<std::uint8_t, TSettingsBlock::kSize> block;  // SettingsBlock afterwards
     Rows rows;
+    std::vector<std::string> errors;
   };
   const auto odd = OddBlock();
   const auto model = sim::ControllerModel{}.Settings().bytes;
@@ -222,21 +235,19 @@ TEST(SettingsRead, TheReplyIsTakenAsItComes) {
   std::copy(odd.begin(), odd.end(), longer.begin());
   std::fill(longer.begin() + TSettingsBlock::kSize, longer.end(), 0xEE);
 
-  // Ten bytes: LeadMarker, FudgeFactor1 1.5, FudgeFactor2 2.5 and FF as the
-  // low byte of FudgeFactor3 (4.0 becomes 4.0001216).
-  auto tenBytes = model;
   const std::array<std::uint8_t, 10> ten = {0x00, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x20, 0x40, 0xFF};
-  std::copy(ten.begin(), ten.end(), tenBytes.begin());
+  auto notRead = [](int n) {
+    return std::vector<std::string>{"Settings not read: the controller sent " + std::to_string(n) + " of 47 bytes"};
+  };
 
   const std::vector<Case> cases = {
-      {"length 0 right after start", false, SettingsReply(0, odd), {},
-       {"0.0000", "0.0000", "0.0000", "0.0000", "0", "0", "0", "0", "0.0000", "0.0000", "0.0000", "0.0000"}},
-      {"length 0 after a read", true, SettingsReply(0, odd), model, kModelRows},
-      {"length 10", true, SettingsReply(10, ten), tenBytes,
-       {"3.5000", "3.6000", "3.1000", "0.0500", "40", "50", "30", "300", "5.0000", "4.0001", "2.5000", "1.5000"}},
-      {"length 47, odd markers and values", true, SettingsReply(47, odd), odd, kOddRows},
-      {"length 62", false, SettingsReply(62, longer), odd, kOddRows},
-      {"length 255, more than a reply holds", false, SettingsReply(255, longer), odd, kOddRows},
+      {"length 0 right after start", false, SettingsReply(0, odd), {}, kDashes, notRead(0)},
+      {"length 0 after a read", true, SettingsReply(0, odd), model, kModelRows, notRead(0)},
+      {"length 10", true, SettingsReply(10, ten), model, kModelRows, notRead(10)},
+      {"length 46", true, SettingsReply(46, odd), model, kModelRows, notRead(46)},
+      {"length 47, odd markers and values", true, SettingsReply(47, odd), odd, kOddRows, {}},
+      {"length 62", false, SettingsReply(62, longer), odd, kOddRows, {}},
+      {"length 255, more than a reply holds", false, SettingsReply(255, longer), odd, kOddRows, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +265,7 @@ TEST(SettingsRead, TheReplyIsTakenAsItComes) {
     EXPECT_EQ(rig->form.SettingsBlock.bytes, c.block);
     EXPECT_EQ(SettingsColumn(rig->form, 0, 11), c.rows);
     EXPECT_EQ(rig->form.Reply, c.reply);
-    EXPECT_TRUE(rig->reportedErrors.empty()) << rig->reportedErrors.front();
+    EXPECT_EQ(rig->reportedErrors, c.errors);
     EXPECT_TRUE(rig->form.USBTimerEnabled());
     EXPECT_EQ(rig->form.Screen.Cursor(), ui::TCursor::crDefault);
   }

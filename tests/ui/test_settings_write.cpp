@@ -37,7 +37,6 @@ constexpr Block kDefaultsBlock = {0x55, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40
                                   0x40, 0xCD, 0xCC, 0x4C, 0x3D, 0x28, 0x32, 0x1E, 0x2C, 0x01, 0x55};
 const Rows kDefaultRows = {"3.5000", "3.6000", "3.1000", "0.0500", "40",     "50",
                            "30",     "300",    "5.0000", "4.0000", "3.0000", "2.0000"};
-const Rows kDashes(12, "-");
 
 std::optional<Block> SentBlock(const std::vector<sim::TraceEntry>& trace) {
   Block block{};
@@ -89,6 +88,7 @@ TEST(SettingsWrite, AfterStartSendsEveryDefaultByteByByteEndsAndReadsBack) {
   EXPECT_EQ(rig.form.Screen.Cursor(), ui::TCursor::crDefault);
   EXPECT_TRUE(rig.form.WriteProgress->isHidden());
   EXPECT_TRUE(rig.reportedErrors.empty());
+  EXPECT_EQ(rig.questionsAsked.size(), 1u) << "no read before: the defaults are asked about";
 }
 
 // Sets the default locale and tells the window, as the system does on a change.
@@ -288,7 +288,10 @@ TEST(SettingsWrite, NoAdapterStillRunsEveryTransactionWithItsWaitAndStatus) {
   // Fifty short waits in the write, two in the read-back.
   EXPECT_GT(rig.clock.Now() - start, 10400ms);
   EXPECT_LT(rig.clock.Now() - start, 11400ms);
-  EXPECT_EQ(SettingsColumn(rig.form, 0, 11), kDashes);
+  // Nothing was read back: the rows keep what was typed, and a box says so.
+  EXPECT_EQ(SettingsColumn(rig.form, 0, 11), Rows(12, "1.5"));
+  EXPECT_EQ(rig.reportedErrors,
+            std::vector<std::string>{"Settings could not be read back after writing: " + kNoAdapter.toStdString() + "."});
   EXPECT_EQ(rig.form.SettingsBlock.FudgeFactor1(), 1.5f) << "the table was parsed into the block";
   EXPECT_TRUE(rig.form.USBTimerEnabled());
   EXPECT_EQ(rig.form.Screen.Cursor(), ui::TCursor::crDefault);

@@ -33,6 +33,8 @@ using protocol::TSettingsBlock;
 
 constexpr auto kAppearBound = 10s;  // from start of the adapter program to its hidraw node
 constexpr auto kStopBound = 5s;
+// The virtual adapter holds a late answer back 400 ms; by then it is queued.
+constexpr auto kLateAnswerQueued = 500ms;
 const std::string kResultPass = "UVRA-VM-RESULT: PASS";
 const std::string kResultFail = "UVRA-VM-RESULT: FAIL";
 const std::string kReceived65 = "65" + usb_texts::kBytesReceived;
@@ -169,6 +171,19 @@ bool SettingsRoundTrip(USB& usb, Checks& checks) {
                        DifferingOffsets(after, written));
 }
 
+// An answer that comes after the receive bound waits in the hidraw queue; the
+// link discards it before the next send, so the next exchanges are in step.
+void LateAnswer(USB& usb, const vmtest::AdapterProcess& adapter, Checks& checks) {
+  checks.Expect(adapter.Signal(SIGRTMIN), "controller told to answer the next command late");
+  protocol::RequestStatus(usb.OutBuffer);
+  const bool answered = usb.Transact();
+  checks.Expect(!answered && usb.USBError == USB::kReceiveFailed &&
+                    usb.USBStatusText == usb_texts::NoReplyWithin(USB::kReceiveBound),
+                "late answer: the receive gives up at its bound", Outcome(usb));
+  std::this_thread::sleep_for(kLateAnswerQueued);  // the late answer now waits on the handle
+  StatusRound(usb, checks);
+}
+
 bool AdapterRefusesWithoutAccess(const std::string& adapterProgram, Checks& checks) {
   const auto run = vmtest::RunUnprivileged(adapterProgram, kStopBound);
   const auto lines = std::count(run.output.begin(), run.output.end(), '\n');
@@ -203,6 +218,7 @@ int Run(const std::string& adapterProgram) {
                 "silent controller: the receive gives up at its bound", Outcome(usb));
   checks.Expect(adapter.Signal(SIGUSR2), "controller told to answer again");
   StatusRound(usb, checks);
+  LateAnswer(usb, adapter, checks);
 
   const auto status = adapter.Stop(kStopBound);
   checks.Expect(status == 0, "adapter removed on SIGTERM and ended cleanly",

@@ -1,0 +1,20 @@
+#pragma once
+// Whether the controller stored what a settings write sent.
+
+#include <optional>
+#include <string>
+
+#include "model/exchange.h"
+#include "protocol/settings_block.h"
+
+namespace model {
+
+// Compares the 47 bytes sent with the block that the read-back gave
+// (`readBlock`, valid when the read-back succeeded). Nothing when they match.
+// Otherwise the text for the error box: every row that differs, by its label,
+// with the value sent and the value the controller holds as the settings
+// table shows them; or that the settings could not be read back, and why.
+std::optional<std::string> CheckSettingsWrite(const SettingsImage& sent, const SettingsReadOutcome& readBack,
+                                              const protocol::TSettingsBlock& readBlock, char separator);
+
+}  // namespace model

@@ -1,0 +1,493 @@
+// A fault at each place of a poll, a settings read and a settings write, on
+// the controller model: whatever goes wrong, the window gives timer, cursor
+// and buttons back, says what failed, shows nothing stale or foreign as fresh,
+// and a write either reached the controller whole or a box says what did not.
+// Also: a late reply while polling, the question before writing unread
+// defaults, and a second calibration after the first was written.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "link/usb.h"
+#include "model/settings_texts.h"
+#include "model/status_texts.h"
+#include "model/write_check.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "protocol/commands.h"
+#include "scripted_pump.h"
+#include "sim/controller_model.h"
+#include "sim/simulated_bus.h"
+#include "transaction_counter.h"
+#include "ui/grid_cells.h"
+#include "ui/main_form.h"
+
+namespace uitest {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::TSettingsBlock;
+using protocol::TStatusBlock;
+using Rows = std::vector<std::string>;
+
+bool IsRequestStatus(std::span<const std::uint8_t, 64> c) {
+  return c[0] == 0x01 && c[1] == 0x04 && c[2] == 0xAA && c[3] == 0xFF && c[4] == 0xFF && c[5] == 0xAA;
+}
+
+Rows Column(const QTableWidget& grid, int first, int last) {
+  Rows texts;
+  for (int row = first; row <= last; ++row) texts.push_back(ui::CellString(grid, 1, row));
+  return texts;
+}
+
+Rows StatusRows(const TStatusBlock& block) {
+  const auto texts = model::StatusTexts(block, '.');
+  return {texts.begin(), texts.end()};
+}
+
+Rows SettingsRows(const TSettingsBlock& block) {
+  const auto texts = model::SettingsTexts(block, '.');
+  return {texts.begin(), texts.end()};
+}
+
+// The window on the controller model, with a counter between the bus and
+// the link that tells the test where each transaction starts.
+struct WireRig {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus{clock};
+  sim::ControllerModel controller;
+  testsupport::TransactionCounter counter{bus};
+  USB usb{counter};
+  ScriptedPump pump{clock};
+  std::vector<std::string> errors;
+  std::vector<std::string> questions;
+  bool answerYes = false;
+  std::function<void()> whileErrorShown;
+  ui::TMainForm form{{.usb = usb,
+                      .clock = clock,
+                      .pump = pump,
+                      .reportError =
+                          [this](std::string_view message) {
+                            errors.emplace_back(message);
+                            if (whileErrorShown) whileErrorShown();
+                          },
+                      .showMessage = [](std::string_view) {},
+                      .askQuestion =
+                          [this](std::string_view question) {
+                            questions.emplace_back(question);
+                            return answerYes;
+                          }}};
+
+  // Every status block the controller has made ready, in order, and the
+  // true cell voltages when it was made.
+  std::vector<TStatusBlock> statusBlocks;
+  std::vector<std::array<float, 4>> trueVoltages;
+  // While set, a fetch is answered with a length of 0: the controller had nothing.
+  bool emptyFetch = false;
+
+  WireRig() {
+    bus.AddDevice({.path = sim::kAdapterPath,
+                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
+                   .manufacturer = sim::kAdapterManufacturer,
+                   .product = sim::kAdapterProduct,
+                   .responder = [this](std::span<const std::uint8_t, 64> c) {
+                     auto reply = controller.HandleCommand(c);
+                     if (IsRequestStatus(c) && reply) {
+                       statusBlocks.push_back(controller.CurrentStatus());
+                       trueVoltages.push_back(controller.TrueCellVoltages());
+                     }
+                     if (reply && emptyFetch && c[0] == protocol::kFetchCode) {
+                       reply->fill(0);
+                       (*reply)[0] = protocol::kFetchCode;
+                     }
+                     return reply;
+                   }});
+  }
+
+  sim::FaultKnobs& Faults() { return bus.Faults(sim::kAdapterPath); }
+
+  // One tick of the timer, a poll period after the last.
+  void Tick() {
+    clock.Advance(ui::TMainForm::kPollInterval);
+    form.USBTimerTimer();
+  }
+
+  void ExpectHandedBack() {
+    EXPECT_EQ(form.Screen.Cursor(), ui::TCursor::crDefault);
+    EXPECT_TRUE(form.USBTimerEnabled());
+    EXPECT_TRUE(form.ReadSettingsButton->isEnabled());
+    EXPECT_TRUE(form.WriteSettingsButton->isEnabled());
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_TRUE(form.WriteProgress->isHidden());
+  }
+
+  // The status block shown is one the controller made, or none yet: never an
+  // acknowledgement or a settings block taken for one.
+  void ExpectStatusFromTheController() {
+    const bool fromController =
+        form.StatusBlock.bytes == TStatusBlock{}.bytes ||
+        std::any_of(statusBlocks.begin(), statusBlocks.end(),
+                    [&](const TStatusBlock& b) { return b.bytes == form.StatusBlock.bytes; });
+    EXPECT_TRUE(fromController) << "the status table shows a block the controller never sent as status";
+  }
+};
+
+enum class Sequence { Poll, Read, Write };
+
+struct Fault {
+  const char* name;
+  std::function<void(WireRig&)> on;
+  std::function<void(WireRig&)> off;
+  int span;  // transactions it lasts; 0: until the sequence has ended
+};
+
+const std::vector<Fault>& Faults() {
+  static const std::vector<Fault> faults = {
+      {"Unplug", [](WireRig& r) { r.bus.Unplug(sim::kAdapterPath); },
+       [](WireRig& r) { r.bus.PlugIn(sim::kAdapterPath); }, 3},
+      {"WriteFailsOnce", [](WireRig& r) { r.Faults().writeFails = true; },
+       [](WireRig& r) { r.Faults().writeFails = false; }, 1},
+      {"WriteFailsUntilCleared", [](WireRig& r) { r.Faults().writeFails = true; },
+       [](WireRig& r) { r.Faults().writeFails = false; }, 0},
+      {"ReadFails", [](WireRig& r) { r.Faults().readFails = true; },
+       [](WireRig& r) { r.Faults().readFails = false; }, 1},
+      {"NoReply", [](WireRig& r) { r.Faults().noReply = true; }, [](WireRig& r) { r.Faults().noReply = false; }, 1},
+      {"LateReply", [](WireRig& r) { r.Faults().lateReply = true; },
+       [](WireRig& r) { r.Faults().lateReply = false; }, 1},
+      {"ShortRead5", [](WireRig& r) { r.Faults().shortRead = 5; },
+       [](WireRig& r) { r.Faults().shortRead.reset(); }, 1},
+      {"Length0Reply", [](WireRig& r) { r.emptyFetch = true; }, [](WireRig& r) { r.emptyFetch = false; }, 1},
+  };
+  return faults;
+}
+
+struct Cell {
+  Sequence sequence;
+  int at;  // the sequence's transaction before which the fault starts
+  std::size_t fault;
+};
+
+std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
+  const char* sequence = info.param.sequence == Sequence::Poll   ? "Poll"
+                         : info.param.sequence == Sequence::Read ? "Read"
+                                                                 : "Write";
+  return std::string(sequence) + "At" + std::to_string(info.param.at) + "_" + Faults()[info.param.fault].name;
+}
+
+// Transactions of each sequence: a poll's fetch and request; a read's opening
+// fetch, request and final fetch; a write's opening fetch, 47 byte commands,
+// end command and the read-back's three.
+std::vector<Cell> AllCells() {
+  std::vector<Cell> cells;
+  const std::vector<std::pair<Sequence, std::vector<int>>> places = {
+      {Sequence::Poll, {0, 1}},
+      {Sequence::Read, {0, 1, 2}},
+      {Sequence::Write, {0, 1, 24, 47, 48, 49, 50, 51}},
+  };
+  for (const auto& [sequence, ats] : places) {
+    for (const int at : ats) {
+      for (std::size_t f = 0; f < Faults().size(); ++f) cells.push_back({sequence, at, f});
+    }
+  }
+  return cells;
+}
+
+// What the write in the matrix changes: a threshold and a calibration factor.
+const Rows kTyped = {"3.9", "3.6", "3.1", "0.05", "40", "50", "30", "300", "5.05", "4", "3", "2"};
+
+class FaultMatrix : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
+  const Cell& cell = GetParam();
+  const Fault& fault = Faults()[cell.fault];
+  WireRig rig;
+  // Connected, polling, settings read: the window as a technician has it.
+  rig.Tick();
+  rig.Tick();
+  rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  ASSERT_TRUE(rig.errors.empty());
+  rig.Tick();
+  const TSettingsBlock before = rig.controller.Settings();
+  const Rows rowsBefore = SettingsRows(before);
+  ASSERT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), rowsBefore);
+
+  // The 47 bytes the write means to store.
+  TSettingsBlock intended = before;
+  if (cell.sequence == Sequence::Write) {
+    for (int row = 0; row < 12; ++row) ui::SetCellString(*rig.form.SettingsStringGrid, 1, row, kTyped[row]);
+    model::SettingsRowTexts texts;
+    std::copy(kTyped.begin(), kTyped.end(), texts.begin());
+    model::ParseSettingsRows(intended, texts, '.');
+  }
+
+  const int start = rig.counter.Count();
+  bool on = false;
+  rig.counter.onTransaction = [&](int k) {
+    const int at = start + cell.at;
+    if (k == at) {
+      fault.on(rig);
+      on = true;
+    } else if (on && fault.span > 0 && k == at + fault.span) {
+      fault.off(rig);
+      on = false;
+    }
+  };
+  switch (cell.sequence) {
+    case Sequence::Poll:
+      rig.Tick();
+      break;
+    case Sequence::Read:
+      rig.form.ReadSettingsButtonClick();
+      break;
+    case Sequence::Write:
+      rig.form.WriteSettingsButtonClick();
+      break;
+  }
+  rig.counter.onTransaction = [](int) {};
+  ASSERT_TRUE(rig.counter.Count() > start + cell.at) << "the fault's transaction never came";
+  if (on) fault.off(rig);
+  if (cell.sequence != Sequence::Poll) rig.ExpectHandedBack();
+
+  switch (cell.sequence) {
+    case Sequence::Poll:
+      EXPECT_TRUE(rig.errors.empty());
+      break;
+    case Sequence::Read: {
+      const bool mustFail = cell.at == 2 || (cell.at == 1 && std::string(fault.name) != "Length0Reply");
+      if (rig.errors.empty()) {
+        EXPECT_FALSE(mustFail) << "a read whose request or final fetch failed passed for good";
+        EXPECT_EQ(rig.form.SettingsBlock.bytes, before.bytes);
+      } else {
+        ASSERT_EQ(rig.errors.size(), 1u);
+        EXPECT_EQ(rig.errors[0].rfind("Settings not read: ", 0), 0u) << rig.errors[0];
+        EXPECT_EQ(rig.form.SettingsBlock.bytes, before.bytes);
+      }
+      EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), rowsBefore);
+      break;
+    }
+    case Sequence::Write: {
+      const auto& held = rig.controller.Settings().bytes;
+      const bool byteCommand = cell.at >= 1 && cell.at <= 47;
+      if (byteCommand && std::string(fault.name) == "WriteFailsOnce") {
+        EXPECT_TRUE(rig.errors.empty()) << "a byte command lost to a reconnect was not sent again";
+      }
+      if (rig.errors.empty()) {
+        EXPECT_EQ(held, intended.bytes) << "the controller holds other settings than sent, and nothing said so";
+        EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), SettingsRows(intended));
+      } else {
+        ASSERT_EQ(rig.errors.size(), 1u);
+        const std::string& box = rig.errors[0];
+        if (box.rfind("Settings could not be read back after writing: ", 0) == 0) {
+          EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped) << "the typed rows are kept";
+        } else {
+          model::SettingsReadOutcome readBack;
+          readBack.fetched = true;
+          readBack.length = TSettingsBlock::kSize;
+          EXPECT_EQ(box, model::CheckSettingsWrite(intended.bytes, readBack, rig.controller.Settings(), '.'))
+              << "the box names other rows than differ";
+          EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), SettingsRows(rig.controller.Settings()));
+        }
+      }
+      break;
+    }
+  }
+
+  // Within two polls after the fault cleared, the newest status block shows.
+  rig.Tick();
+  rig.Tick();
+  rig.ExpectStatusFromTheController();
+  ASSERT_GE(rig.statusBlocks.size(), 2u);
+  const TStatusBlock& newest = rig.statusBlocks[rig.statusBlocks.size() - 2];
+  EXPECT_EQ(rig.form.StatusBlock.bytes, newest.bytes);
+  EXPECT_EQ(Column(*rig.form.StateStringGrid, 0, 11), StatusRows(newest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, FaultMatrix, ::testing::ValuesIn(AllCells()), CellName);
+
+// The fetch's reply comes after the bound and is taken by the request that
+// follows it, whose reply is not read; the next tick is back in step.
+TEST(LateReply, WhilePollingTheNextPollShowsTheRightBlock) {
+  WireRig rig;
+  for (int i = 0; i < 4; ++i) rig.Tick();
+  const TStatusBlock shownBefore = rig.form.StatusBlock;
+  const int fetch = rig.counter.Count();
+  rig.counter.onTransaction = [&](int k) { rig.Faults().lateReply = k == fetch; };
+  rig.Tick();  // its fetch's reply comes late
+  rig.counter.onTransaction = [](int) {};
+  EXPECT_EQ(rig.form.StatusBlock.bytes, shownBefore.bytes) << "nothing new came in time";
+  const TStatusBlock requested = rig.statusBlocks.back();
+
+  rig.Tick();
+  EXPECT_EQ(rig.form.StatusBlock.bytes, requested.bytes);
+  EXPECT_EQ(Column(*rig.form.StateStringGrid, 0, 11), StatusRows(requested));
+  rig.Tick();
+  EXPECT_EQ(rig.form.StatusBlock.bytes, rig.statusBlocks[rig.statusBlocks.size() - 2].bytes);
+}
+
+const std::string kDefaultsQuestion =
+    "No settings have been read from the controller. Write the default settings, calibration factors included?";
+
+TEST(UnreadDefaults, AnsweredNoNothingIsSentAndNothingChanges) {
+  WireRig rig;
+  rig.Tick();
+  rig.Tick();
+  rig.bus.ClearTrace();
+  const Rows rows = Column(*rig.form.SettingsStringGrid, 0, 15);
+  rig.answerYes = false;
+
+  rig.form.WriteSettingsButton->click();
+
+  EXPECT_EQ(rig.questions, std::vector<std::string>{kDefaultsQuestion});
+  EXPECT_TRUE(rig.bus.Trace().empty());
+  EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 15), rows);
+  EXPECT_EQ(rig.form.SettingsBlock.bytes, TSettingsBlock{}.bytes);
+  EXPECT_EQ(rig.controller.Settings().bytes, sim::ControllerModel().Settings().bytes);
+  EXPECT_TRUE(rig.errors.empty());
+}
+
+TEST(UnreadDefaults, AnsweredYesTheDefaultsAreWritten) {
+  WireRig rig;
+  rig.Tick();
+  rig.Tick();
+  rig.answerYes = true;
+
+  rig.form.WriteSettingsButton->click();
+
+  EXPECT_EQ(rig.questions, std::vector<std::string>{kDefaultsQuestion});
+  TSettingsBlock defaults;
+  model::SettingsRowTexts dashes;
+  dashes.fill("-");
+  model::ParseSettingsRows(defaults, dashes, '.');
+  defaults.SetLeadMarker(0x55);
+  defaults.SetTailMarker(0x55);
+  EXPECT_EQ(rig.controller.Settings().bytes, defaults.bytes);
+  EXPECT_TRUE(rig.errors.empty());
+
+  // Read back, so the next write is not asked about.
+  rig.form.WriteSettingsButton->click();
+  EXPECT_EQ(rig.questions.size(), 1u);
+}
+
+TEST(UnreadDefaults, AfterAFailedReadTheQuestionIsStillAsked) {
+  WireRig rig;
+  rig.Tick();
+  rig.Faults().readFails = true;
+  rig.form.ReadSettingsButtonClick();
+  rig.Faults().readFails = false;
+  ASSERT_EQ(rig.errors.size(), 1u);
+  rig.bus.ClearTrace();
+
+  rig.form.WriteSettingsButton->click();
+
+  EXPECT_EQ(rig.questions.size(), 1u);
+  EXPECT_TRUE(rig.bus.Trace().empty());
+}
+
+// A byte command that the controller lost without a word (it neither acted
+// nor answered) cannot be sent again, as nothing tells it was lost; the
+// read-back shows it, and the box names the row with the values the table
+// shows, after the timer and cursor are given back.
+TEST(WriteCheck, ALostByteIsNamedWithTheValuesTheTableShows) {
+  WireRig rig;
+  rig.Tick();
+  rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "3.9");
+  const int start = rig.counter.Count();
+  rig.counter.onTransaction = [&](int k) {
+    // Offset 27, in WarningCellVoltage, is the write's transaction 28 (after the opening fetch).
+    rig.controller.answering = k != start + 28;
+  };
+  rig.whileErrorShown = [&] {
+    EXPECT_TRUE(rig.form.USBTimerEnabled());
+    EXPECT_EQ(rig.form.Screen.Cursor(), ui::TCursor::crDefault);
+    EXPECT_TRUE(rig.form.WriteSettingsButton->isEnabled());
+  };
+
+  rig.form.WriteSettingsButton->click();
+
+  EXPECT_EQ(rig.errors, std::vector<std::string>{"Settings not stored as sent: Warning Cell Voltage, V: sent 3.9000, "
+                                                 "controller holds 3.5094."});
+  EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 0), "3.5094");
+  EXPECT_EQ(rig.form.StatusText().toStdString(), "65 bytes received");
+}
+
+// After a calibration was written, the readings are right, and calibrating
+// again with the same meter readings keeps both the factors and the readings.
+TEST(Calibration, ASecondCalibrationAfterWritingTheFirstKeepsFactorsAndReadings) {
+  WireRig rig;
+  for (int i = 0; i < 3; ++i) rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  rig.Tick();
+  rig.Tick();
+
+  // The meter reads the stacks as they truly were when the block shown was made.
+  auto trueStacks = [&] {
+    const auto shown = std::find_if(rig.statusBlocks.begin(), rig.statusBlocks.end(),
+                                    [&](const TStatusBlock& b) { return b.bytes == rig.form.StatusBlock.bytes; });
+    EXPECT_NE(shown, rig.statusBlocks.end());
+    const auto& v = rig.trueVoltages[static_cast<std::size_t>(shown - rig.statusBlocks.begin())];
+    const double s1 = v[0], s2 = s1 + v[1], s3 = s2 + v[2], s4 = s3 + v[3];
+    return std::array<double, 4>{s4, s3, s2, s1};  // measured #4 to #1
+  };
+  auto readings = [&] {
+    const TStatusBlock& b = rig.form.StatusBlock;
+    const double c1 = b.Cell1Voltage(), c2 = b.Cell2Voltage(), c3 = b.Cell3Voltage();
+    return std::array<double, 4>{b.BatteryVoltage(), c1 + c2 + c3, c1 + c2, c1};
+  };
+  auto calibrate = [&] {
+    const auto stacks = trueStacks();
+    for (int k = 0; k < 4; ++k) {
+      ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12 + k,
+                        platform::FormatFixed(stacks[static_cast<std::size_t>(k)], 12, 6, '.'));
+    }
+    rig.form.Button1->click();
+    std::array<double, 4> factors{};
+    for (int k = 0; k < 4; ++k) {
+      factors[static_cast<std::size_t>(k)] = std::stod(ui::CellString(*rig.form.SettingsStringGrid, 1, 8 + k));
+    }
+    return factors;
+  };
+  auto expectReadingsTrue = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto stacks = trueStacks();
+    const auto read = readings();
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(read[k], stacks[k], 0.0005) << "stack #" << 4 - k;
+  };
+
+  const auto first = calibrate();
+  rig.form.WriteSettingsButtonClick();
+  ASSERT_TRUE(rig.errors.empty()) << rig.errors.front();
+
+  // Right after the write the readings shown are still the old factors'
+  // (the next poll brings nothing new); Cal Calc knows and proposes the same.
+  const auto rightAfter = calibrate();
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(rightAfter[k], first[k], 1e-9) << "factor of cell " << 4 - k;
+  rig.Tick();
+  const auto afterOnePoll = calibrate();
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(afterOnePoll[k], first[k], 1e-9) << "factor of cell " << 4 - k;
+  rig.Tick();
+  expectReadingsTrue("after the first calibration");
+
+  const auto second = calibrate();
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(second[k], first[k], 0.0002) << "factor of cell " << 4 - k;
+  rig.form.WriteSettingsButtonClick();
+  ASSERT_TRUE(rig.errors.empty()) << rig.errors.front();
+  rig.Tick();
+  rig.Tick();
+  expectReadingsTrue("after the second calibration");
+}
+
+}  // namespace
+}  // namespace uitest

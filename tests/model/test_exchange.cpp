@@ -28,7 +28,7 @@ bool IsRequestSettings(std::span<const std::uint8_t, 64> c) {
 // waits pass at once.
 struct ExchangeBench {
   platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
   testsupport::TransactionCounter counter{bus};
   USB usb{counter};

@@ -111,7 +111,7 @@ platform::Report Numbered(std::uint8_t n) {
 
 TEST(SimulatedBus, NoReplyQueuesNothingEvenForLaterReads) {
   platform::ManualClock clock;
-  sim::SimulatedBus bus(clock);
+  sim::SimulatedBus bus(clock, sim::TraceMode::On);
   bus.AddDevice({"sim:a", {1, 2}, "M", "P", Numbered()});
   bus.ListInterfaces();
   auto device = bus.Open("sim:a");

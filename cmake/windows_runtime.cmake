@@ -6,6 +6,7 @@
 #   UVRA_WINDOWS_LICENCE_DIRS    "<name>|<folder>" pairs: licence texts to ship
 #   UVRA_WINDOWS_RUNTIME_DIR     a folder in the build tree laid out like the
 #                                installed program, for running it under Wine
+#   UVRA_WINE_TEST_ENVIRONMENT   the environment of a test run under Wine
 #
 # install(RUNTIME_DEPENDENCY_SET) cannot resolve Windows imports on a Linux
 # host, so the list is kept here by hand; the package check verifies it
@@ -72,3 +73,19 @@ function(uvra_wine_path path out)
   string(REPLACE "/" "\\" path "${path}")
   set(${out} "Z:${path}" PARENT_SCOPE)
 endfunction()
+
+# UVRA_WINE_TEST_ENVIRONMENT: what a test program run under Wine needs, for
+# the ENVIRONMENT property of its test. Wine finds the DLLs and Qt plugins in
+# the runtime folder.
+uvra_wine_path("${UVRA_WINDOWS_RUNTIME_DIR}" runtime)
+set(UVRA_WINE_TEST_ENVIRONMENT "WINEPATH=${runtime}" "WINEQT_PLUGIN_PATH=${runtime}" "WINEDEBUG=-all")
+if(UVRA_WINEPREFIX)
+  list(APPEND UVRA_WINE_TEST_ENVIRONMENT "WINEPREFIX=${UVRA_WINEPREFIX}")
+endif()
+# Qt's offscreen platform on Windows reads fonts from one folder only; give
+# it the fonts that the native tests get from fontconfig.
+set(UVRA_TEST_FONT_DIR /usr/share/fonts/truetype/dejavu)
+if(EXISTS ${UVRA_TEST_FONT_DIR})
+  uvra_wine_path(${UVRA_TEST_FONT_DIR} fonts)
+  list(APPEND UVRA_WINE_TEST_ENVIRONMENT "WINEQT_QPA_FONTDIR=${fonts}")
+endif()

@@ -14,6 +14,7 @@ src_cache="$cache/src"
 qt_prefix="$cache/qtbase-$qt_version-r$recipe"
 hidapi_prefix="$cache/hidapi-$hidapi_version-r$recipe"
 gtest_prefix="$cache/googletest-r$recipe"
+headers_prefix="$cache/header-libraries-r$recipe"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
 log() { printf '%s\n' "$*" >&2; }
@@ -164,4 +165,17 @@ install_licences() {
     mkdir -p "$hidapi_prefix/licenses"
     cp "$src_cache/hidapi-$hidapi_version"/LICENSE*.txt "$hidapi_prefix/licenses/"
   fi
+}
+
+# CLI11 and nlohmann-json are headers alone, the same for every system, but
+# their package files point at /usr/include, where a cross build must not
+# look (glibc's headers are there). A copy in a prefix of their own, whose
+# package files find the headers next to themselves, serves the Windows build.
+stage_header_libraries() {
+  [ -f "$headers_prefix/.complete" ] && return 0
+  rm -rf "$headers_prefix"
+  mkdir -p "$headers_prefix/include" "$headers_prefix/share/cmake"
+  cp -r /usr/include/CLI /usr/include/nlohmann "$headers_prefix/include/"
+  cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$headers_prefix/share/cmake/"
+  touch "$headers_prefix/.complete"
 }

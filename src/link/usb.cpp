@@ -31,6 +31,7 @@ bool USB::CloseAdapter() {
   }
   const bool closed = AdapterHandle->Close();
   AdapterHandle.reset();
+  claim_.reset();
   if (closed) {
     USBStatusText = usb_texts::kClosed;
   } else {
@@ -114,13 +115,25 @@ bool USB::OpenAdapter() {
     const auto path = backend_.InterfacePath(index);
     if (!path) continue;
 
+    // Claimed before it is opened: a device that another program holds is
+    // not even opened, so this program never reads its replies.
+    platform::ClaimResult claim = backend_.Claim(*path);
+    if (claim.kind != platform::ClaimResult::Kind::Held) {
+      if (!openFailure_ && backend_.ListedIds(index) == adapter) {
+        openFailure_ = claim.kind == platform::ClaimResult::Kind::InUse
+                           ? usb_texts::kInUse
+                           : usb_texts::kCannotClaimPrefix + platform::TrimSystemMessage(claim.error);
+      }
+      continue;
+    }
+
     AdapterHandle = backend_.Open(*path);
     if (!AdapterConnected()) {
       // Skipped without a close. The listing may already know this is the
       // adapter; then the reason it could not be opened is worth telling.
       AdapterHandle.reset();
       if (!openFailure_ && backend_.ListedIds(index) == adapter) {
-        openFailure_ = platform::TrimSystemMessage(backend_.LastErrorText());
+        openFailure_ = usb_texts::kCannotOpenPrefix + platform::TrimSystemMessage(backend_.LastErrorText());
       }
       continue;
     }
@@ -131,6 +144,7 @@ bool USB::OpenAdapter() {
     if (ids == adapter) {
       USBStatusText = usb_texts::kFoundPrefix + manufacturer + usb_texts::kFoundProductPrefix + product;
       AdapterHandle->RequestTimeouts(kRequestedTimeout);
+      claim_ = std::move(claim.claim);
       openFailure_.reset();
       return true;
     }
@@ -153,7 +167,7 @@ bool USB::Transact() {
   if (!OpenAdapter()) {
     USBError = kNotFound;
     CloseAdapter();
-    if (openFailure_) USBStatusText = usb_texts::kCannotOpenPrefix + *openFailure_;
+    if (openFailure_) USBStatusText = *openFailure_;
   }
   return false;
 }

@@ -57,7 +57,11 @@ class USB {
 
   platform::HidBackend& backend_;
   std::chrono::milliseconds receiveBound_;
+  // This program's claim on the open adapter; declared before the handle so
+  // that it is given up only after the handle is closed.
+  std::unique_ptr<platform::AdapterClaim> claim_;
   std::unique_ptr<platform::HidDevice> AdapterHandle;
-  // Set by a search that saw the adapter listed but could not open it.
+  // Set by a search that saw the adapter listed but could not take it: why,
+  // as the status bar says it.
   std::optional<std::string> openFailure_;
 };

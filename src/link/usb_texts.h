@@ -15,6 +15,8 @@ inline const std::string kClosed = "Connection to N-ORBE QL5 USB Adapter closed"
 inline const std::string kBytesSent = " bytes sent";
 inline const std::string kBytesReceived = " bytes received";
 inline const std::string kCannotOpenPrefix = "N-ORBE QL5 USB Adapter found but cannot be opened: ";
+inline const std::string kInUse = "N-ORBE QL5 USB Adapter in use by another program";
+inline const std::string kCannotClaimPrefix = "N-ORBE QL5 USB Adapter found but cannot be locked: ";
 
 inline std::string ShortReply(std::size_t count) {
   return "Short reply from N-ORBE QL5 USB Adapter: " + std::to_string(count) + " bytes";

@@ -1,5 +1,7 @@
 #include "calibration.h"
 
+#include "model/cell_values.h"
+
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
 
@@ -8,13 +10,6 @@ using platform::Divide;
 using platform::Multiply;
 using platform::ToDouble;
 using platform::WidenSingle;
-
-namespace {
-
-// Default measured voltages #4 to #1: one to four times 3.3 V.
-constexpr std::array<long double, 4> kDefaultMeasured{13.2L, 9.9L, 6.6L, 3.3L};
-
-}  // namespace
 
 FudgeFactorSet FudgeFactorsOf(const protocol::TSettingsBlock& block) {
   return {block.FudgeFactor4(), block.FudgeFactor3(), block.FudgeFactor2(), block.FudgeFactor1()};
@@ -32,7 +27,7 @@ FudgeFactors CalculateFudgeFactors(const protocol::TStatusBlock& status,
   try {
     std::array<double, 4> measured{};
     for (std::size_t k = 0; k < measured.size(); ++k) {
-      measured[k] = ToDouble(platform::ParseNumber(measuredTexts[k], separator).value_or(kDefaultMeasured[k]));
+      measured[k] = ToDouble(model::ReadMeasuredCell(k, measuredTexts[k], separator).value);
     }
     // The controller's reading of the same stack of cells: the battery, cells 1 to 3, 1 to 2, cell 1.
     const std::array<double, 4> divisors{

@@ -1,5 +1,7 @@
 #include "settings_texts.h"
 
+#include "model/cell_values.h"
+
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
 
@@ -29,19 +31,7 @@ SettingsRowTexts SettingsTexts(const protocol::TSettingsBlock& block, char separ
 
 void ParseSettingsRows(protocol::TSettingsBlock& block, const SettingsRowTexts& texts, char separator) {
   for (std::size_t row = 0; row < texts.size(); ++row) {
-    const SettingsRow& field = protocol::kSettingsRows[row];
-    if (field.kind == SettingsRow::Kind::Single) {
-      const long double value = platform::ParseNumber(texts[row], separator).value_or(field.numberDefault);
-      protocol::WriteSingle(block.bytes, field.offset, platform::ToSingle(value));
-      continue;
-    }
-    // Out-of-range integers wrap to the field's width without a message.
-    const auto value = static_cast<std::uint32_t>(platform::ParseInteger(texts[row]).value_or(field.integerDefault));
-    if (field.kind == SettingsRow::Kind::Byte) {
-      block.bytes[field.offset] = static_cast<std::uint8_t>(value);
-    } else {
-      protocol::WriteU16(block.bytes, field.offset, static_cast<std::uint16_t>(value));
-    }
+    StoreSettingsCell(block, row, ReadSettingsCell(row, texts[row], separator));
   }
 }
 

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "adapter_claim.h"
+
 namespace platform {
 
 inline constexpr std::size_t kReportSize = 65;  // report ID byte + 64 data bytes
@@ -62,6 +64,9 @@ class HidBackend {
   virtual std::optional<HidIds> ListedIds(std::size_t index) = 0;
   // Opens a path for reading and writing; nullptr when it cannot be opened.
   virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+  // Claims the device at `path` for this program alone, before it is opened;
+  // InUse while another program (or another link) holds it.
+  virtual ClaimResult Claim(const std::string& path) = 0;
   // The platform's message for the last failed operation, trimmed of trailing
   // blanks, control characters and full stops.
   virtual std::string LastErrorText() const = 0;

@@ -110,7 +110,8 @@ struct ListedInterface {
 
 class HidapiBackend final : public HidBackend {
  public:
-  explicit HidapiBackend(HidIds onlyIds) : onlyIds_(onlyIds) {
+  HidapiBackend(HidIds onlyIds, std::filesystem::path lockDirectory)
+      : onlyIds_(onlyIds), claims_(std::move(lockDirectory)) {
     if (hid_init() != 0) initError_ = HidapiError(nullptr);
   }
   ~HidapiBackend() override { hid_exit(); }
@@ -154,6 +155,8 @@ class HidapiBackend final : public HidBackend {
     return std::make_unique<HidapiDevice>(device, lastError_);
   }
 
+  ClaimResult Claim(const std::string& path) override { return claims_.Claim(path); }
+
   std::string LastErrorText() const override { return lastError_; }
 
  private:
@@ -167,6 +170,7 @@ class HidapiBackend final : public HidBackend {
   }
 
   HidIds onlyIds_;
+  LockFileClaims claims_;
   std::optional<std::string> initError_;
   std::vector<ListedInterface> listing_;
   std::string lastError_;
@@ -186,6 +190,8 @@ std::string SystemMessageOfHidapiError(std::string text) {
   return text.substr(at + kCodeLength);
 }
 
-std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds) { return std::make_unique<HidapiBackend>(onlyIds); }
+std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds, std::filesystem::path lockDirectory) {
+  return std::make_unique<HidapiBackend>(onlyIds, std::move(lockDirectory));
+}
 
 }  // namespace platform

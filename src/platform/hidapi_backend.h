@@ -1,6 +1,7 @@
 #pragma once
 // The real HID backend, on hidapi (hidraw on Linux, the HID class driver on Windows).
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,9 @@ namespace platform {
 
 // Lists only interfaces with the given IDs, so that a search never opens
 // the technician's keyboard or any other device.
-std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds);
+// Adapters are claimed through lock files in `lockDirectory`.
+std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds,
+                                              std::filesystem::path lockDirectory = DefaultLockDirectory());
 
 // hidapi on Windows words a failed system call as "<operation>: (0x<code>)
 // <system message>"; the link shows the system message alone, as for every

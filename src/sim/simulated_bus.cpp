@@ -97,6 +97,8 @@ class SimulatedBus::Handle final : public platform::HidDevice {
 
  private:
   void Queue(const Payload& reply) {
+    // A full queue takes no more, as the kernel's hidraw buffer drops new reports.
+    if (device_.pendingReplies.size() >= kInputQueueCapacity) return;
     platform::TimePoint arrival = bus_.clock_.Now();
     if (device_.faults.lateReply) arrival += device_.faults.lateReplyDelay;
     if (!device_.pendingReplies.empty()) arrival = std::max(arrival, device_.pendingReplies.back().arrival);
@@ -211,6 +213,32 @@ std::unique_ptr<platform::HidDevice> SimulatedBus::Open(const std::string& path)
     return nullptr;
   }
   return std::make_unique<Handle>(*this, *device);
+}
+
+// Holds one path in the bus's list of claims; the list is shared so that a
+// claim may outlive the bus without harm.
+class SimulatedBus::BusClaim final : public platform::AdapterClaim {
+ public:
+  BusClaim(std::shared_ptr<std::vector<std::string>> claimed, std::string path)
+      : claimed_(std::move(claimed)), path_(std::move(path)) {
+    claimed_->push_back(path_);
+  }
+  ~BusClaim() override { std::erase(*claimed_, path_); }
+  BusClaim(const BusClaim&) = delete;
+  BusClaim& operator=(const BusClaim&) = delete;
+
+ private:
+  std::shared_ptr<std::vector<std::string>> claimed_;
+  std::string path_;
+};
+
+platform::ClaimResult SimulatedBus::Claim(const std::string& path) {
+  if (Claimed(path)) return {platform::ClaimResult::Kind::InUse, nullptr, {}};
+  return {platform::ClaimResult::Kind::Held, std::make_unique<BusClaim>(claimedPaths_, path), {}};
+}
+
+bool SimulatedBus::Claimed(const std::string& path) const {
+  return std::find(claimedPaths_->begin(), claimedPaths_->end(), path) != claimedPaths_->end();
 }
 
 }  // namespace sim

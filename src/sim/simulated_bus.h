@@ -41,6 +41,10 @@ struct FaultKnobs {
   bool closeFails = false;            // closing reports an error
 };
 
+// Input reports a device keeps while nobody reads them, as many as the
+// kernel's hidraw buffer holds; the ones that come on top are lost.
+inline constexpr std::size_t kInputQueueCapacity = 64;
+
 struct SimDeviceInfo {
   std::string path;
   platform::HidIds ids;
@@ -88,6 +92,10 @@ class SimulatedBus final : public platform::HidBackend {
   std::optional<std::string> InterfacePath(std::size_t index) override;
   std::optional<platform::HidIds> ListedIds(std::size_t index) override;
   std::unique_ptr<platform::HidDevice> Open(const std::string& path) override;
+  // Claims last as long as their holder, among the links on this bus only:
+  // two demo programs each have their own bus and their own adapter.
+  platform::ClaimResult Claim(const std::string& path) override;
+  bool Claimed(const std::string& path) const;
   std::string LastErrorText() const override { return lastError_; }
 
  private:
@@ -103,6 +111,8 @@ class SimulatedBus final : public platform::HidBackend {
   std::vector<TraceEntry> trace_;
   std::string lastError_;
   int listCount_ = 0;
+  class BusClaim;
+  std::shared_ptr<std::vector<std::string>> claimedPaths_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace sim

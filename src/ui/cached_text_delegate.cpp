@@ -8,12 +8,15 @@
 namespace ui {
 namespace {
 
-// Only what the cache draws exactly like the style: one line of text, no icon
-// or check box, selection and focus over the whole cell, not being edited.
+// Only what the cache draws exactly like the style: one line of left-aligned,
+// left-to-right text, no icon or check box, selection and focus over the
+// whole cell, not being edited.
 bool Cacheable(const QStyleOptionViewItem& option) {
   constexpr auto kOthers = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
                            QStyleOptionViewItem::HasDecoration;
   return (option.features & QStyleOptionViewItem::HasDisplay) && !(option.features & kOthers) &&
+         option.direction == Qt::LeftToRight &&
+         (option.displayAlignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft &&
          !option.text.isEmpty() && option.showDecorationSelected && !(option.state & QStyle::State_Editing) &&
          option.textElideMode == Qt::ElideNone && !option.text.contains(QChar::LineSeparator) &&
          !option.text.contains(QLatin1Char('\n'));
@@ -50,6 +53,8 @@ const QTextLayout& CachedTextDelegate::LayoutFor(const QString& text, const QFon
   auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption textOption;
   textOption.setWrapMode(QTextOption::ManualWrap);
+  textOption.setTextDirection(Qt::LeftToRight);
+  textOption.setAlignment(Qt::AlignLeft);
   layout->setTextOption(textOption);
   layout->setCacheEnabled(true);
   layout->beginLayout();
@@ -63,7 +68,7 @@ const QTextLayout& CachedTextDelegate::LayoutFor(const QString& text, const QFon
 void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
-  if (!Cacheable(opt) || opt.direction != Qt::LeftToRight) {
+  if (!Cacheable(opt)) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }

@@ -3,6 +3,7 @@
 #include "model/calibration.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
+#include "ui/settings_feedback.h"
 #include "platform/number_text.h"
 
 namespace ui {
@@ -32,6 +33,7 @@ void TMainForm::Button1Click() {
   for (int k = 0; k < 4; ++k) {
     SetCellString(*SettingsStringGrid, 1, kFirstFactorRow + k,
                   platform::FormatFixed(factors[static_cast<std::size_t>(k)], 7, 4, DecimalSeparator()));
+    feedback_->ShowUnwritten(kFirstFactorRow + k);
   }
 }
 

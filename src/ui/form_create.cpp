@@ -5,26 +5,12 @@
 #include <QTableWidget>
 
 #include "model/settings_texts.h"
+#include "model/status_texts.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 
 namespace ui {
 namespace {
-
-constexpr std::array<const char*, 12> kStatusLabels = {
-    "Battery Voltage, V",
-    "Cell #4 Voltage, V",
-    "Cell #3 Voltage, V",
-    "Cell #2 Voltage, V",
-    "Cell #1 Voltage, V",
-    "Battery Temperature, \u00B0C",
-    "Highest Cell Voltage, V",
-    "Lowest Cell Voltage, V",
-    "Balancing Cell #1 connected to Cell #",
-    "Balancing Cell #2 connected to Cell #",
-    "Balancing Cycle Duration, sec.",
-    "BMS Status",
-};
 
 // The labels of rows 12 to 15, the calculator's measured voltages; rows 0 to
 // 11 carry the labels of the settings rows.
@@ -46,10 +32,10 @@ constexpr std::array<const char*, 4> kDefaultMeasuredVoltages = {"13.2", "9.9", 
 }  // namespace
 
 void TMainForm::FormCreate() {
-  for (int row = 0; row < static_cast<int>(kStatusLabels.size()); ++row) {
-    SetCellString(*StateStringGrid, 0, row, kStatusLabels[row]);
+  for (int row = 0; row < static_cast<int>(model::kStatusLabels.size()); ++row) {
+    SetCellString(*StateStringGrid, 0, row, model::kStatusLabels[static_cast<std::size_t>(row)]);
   }
-  for (int row = 0; row < kSettingsRows; ++row) {
+  for (int row = 0; row < static_cast<int>(model::kSettingsRowLabels.size()); ++row) {
     SetCellString(*SettingsStringGrid, 0, row, model::kSettingsRowLabels[static_cast<std::size_t>(row)]);
   }
   for (int i = 0; i < static_cast<int>(kMeasuredLabels.size()); ++i) {

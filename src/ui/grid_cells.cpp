@@ -10,7 +10,9 @@ namespace {
 // sizes leave it out; one more pixel per section keeps the design's layout.
 constexpr int kGridLineWidth = 1;
 
-constexpr Qt::ItemFlags kFixedCellFlags = Qt::ItemIsEnabled;
+// Fixed cells are not enabled, so that neither a click nor a key can make
+// them current: Qt's item views pass over cells that are not enabled.
+constexpr Qt::ItemFlags kFixedCellFlags = Qt::NoItemFlags;
 
 void FixSections(QHeaderView& header, int size) {
   header.hide();
@@ -47,7 +49,12 @@ void SetUpStringGrid(QTableWidget& grid, const StringGridDesign& design) {
                                             QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);
 
+  // Tab and Shift+Tab move the focus on to the next control, never from cell to cell.
+  grid.setTabKeyNavigation(false);
+
   const QBrush buttonFace = grid.palette().brush(QPalette::Button);
+  // A label is drawn in the text colour, not greyed like other cells that are not enabled.
+  const QBrush labelText = grid.palette().brush(QPalette::Active, QPalette::Text);
   Qt::ItemFlags valueFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (design.editing) valueFlags |= Qt::ItemIsEditable;
   for (int row = 0; row < design.rowCount; ++row) {
@@ -56,6 +63,7 @@ void SetUpStringGrid(QTableWidget& grid, const StringGridDesign& design) {
       if (col == 0) {
         item->setFlags(kFixedCellFlags);
         item->setBackground(buttonFace);
+        item->setForeground(labelText);
       } else {
         item->setFlags(valueFlags);
       }

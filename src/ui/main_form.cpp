@@ -13,8 +13,11 @@
 
 #include "ui/app_title.h"
 #include "ui/cached_text_delegate.h"
+#include "ui/close_while_busy.h"
 #include "ui/grid_cells.h"
 #include "ui/locale_separator.h"
+#include "ui/settings_feedback.h"
+#include "ui/window_placement.h"
 
 namespace ui {
 namespace {
@@ -56,6 +59,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
   CreateComponents();
+  new WindowPlacement(*this, kDesignClientSize);  // owned by the window
   ConnectHandlers();
   USBTimer->start();
   RunHandler([this] { FormCreate(); });
@@ -76,6 +80,7 @@ void TMainForm::CreateComponents() {
   WriteProgress->setTextVisible(false);
   StatusBar->addPermanentWidget(WriteProgress);
   WriteProgress->hide();
+  closing_ = std::make_unique<CloseWhileBusy>(*this, *StatusBar);
 
   USBTimer = new QTimer(this);
   USBTimer->setInterval(kPollInterval);
@@ -107,6 +112,7 @@ void TMainForm::CreateComponents() {
                                         .defaultRowHeight = 16,
                                         .editing = true,
                                         .rangeSelect = false});
+  feedback_ = new SettingsFeedback(*SettingsStringGrid, [this] { return DecimalSeparator(); });
   ReadSettingsButton = MakeButton(QStringLiteral("Read Settings"), GroupBox2, {16, 304, 145, 25});
   WriteSettingsButton = MakeButton(QStringLiteral("Write Settings"), GroupBox2, {288, 304, 145, 25});
 
@@ -122,8 +128,10 @@ void TMainForm::CreateComponents() {
   setTabOrder(WriteSettingsButton, Button1);
 }
 
-void TMainForm::SetSettingsExchangeRunning(bool running) {
+void TMainForm::SetSettingsExchangeRunning(const std::string& kind) {
+  const bool running = !kind.empty();
   settingsExchangeRunning_ = running;
+  settingsExchangeKind_ = kind;
   ReadSettingsButton->setEnabled(!running);
   WriteSettingsButton->setEnabled(!running);
 }
@@ -174,6 +182,7 @@ void TMainForm::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::LocaleChange:
       decimalSeparator_ = LocaleDecimalSeparator();
+      feedback_->MarkAll();
       break;
     case QEvent::WindowStateChange:
       border_.Enforce();
@@ -183,6 +192,13 @@ void TMainForm::changeEvent(QEvent* event) {
   }
   QWidget::changeEvent(event);
 }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (closing_->PutOff(*event, settingsExchangeKind_)) return;
+  QWidget::closeEvent(event);
+}
+
+void TMainForm::CloseIfPending() { closing_->CloseIfPending(); }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

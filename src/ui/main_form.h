@@ -7,9 +7,15 @@
 //   settings_read.cpp       ReadSettingsButtonClick
 //   settings_write.cpp      WriteSettingsButtonClick
 //   calibration_button.cpp  Button1Click
+// What the window shows beyond the handlers' texts lives beside them:
+//   settings_feedback.cpp   marks and unwritten rows in the settings table
+//   settings_questions.cpp  the questions before a write or a read
+//   close_while_busy.cpp    closing while a settings exchange runs
+//   window_placement.cpp    centring and restoring the window
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,10 +35,11 @@
 #include "ui/error_box.h"
 #include "ui/fixed_border.h"
 #include "ui/message_box.h"
-#include "ui/question_box.h"
 #include "ui/handler_guard.h"
+#include "ui/question_box.h"
 #include "ui/screen_cursor.h"
 
+class QCloseEvent;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
@@ -52,6 +59,9 @@ struct FormServices {
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
   QuestionAsker askQuestion = AskQuestion;  // the window's yes-or-no questions
 };
+
+class CloseWhileBusy;
+class SettingsFeedback;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -113,6 +123,11 @@ class TMainForm : public QWidget {
   // The timed wait between commands, on the injected clock and pump.
   void PauseFor(std::chrono::milliseconds span, platform::PumpForm form);
 
+  // The settings table's marks and unwritten rows.
+  SettingsFeedback& Feedback() { return *feedback_; }
+  // A close put off while a settings exchange runs.
+  CloseWhileBusy& Closing() { return *closing_; }
+
   // The one cursor of the program (hourglass while a settings exchange runs).
   ScreenCursor Screen;
 
@@ -123,15 +138,20 @@ class TMainForm : public QWidget {
   template <typename Handler>
   void RunHandler(Handler&& handler) {
     RunGuarded(reportError_, std::forward<Handler>(handler));
+    // A close put off during a settings exchange happens once it has ended.
+    if (!settingsExchangeRunning_) CloseIfPending();
   }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class SettingsExchange;
-  void SetSettingsExchangeRunning(bool running);
+  // `kind` is "read" or "write" while one runs, empty when it has ended.
+  void SetSettingsExchangeRunning(const std::string& kind);
+  void CloseIfPending();
   // The read's and the write's command sequences; the write ends with a read.
   // The read says how it went; the write gives the text of its error box, if any.
   model::SettingsReadOutcome ReadSettings();
@@ -153,6 +173,7 @@ class TMainForm : public QWidget {
   MessageReporter showMessage_;
   QuestionAsker askQuestion_;
   bool settingsExchangeRunning_ = false;
+  std::string settingsExchangeKind_;
   // Whether a settings read has brought the controller's block since start.
   bool settingsReadOnce_ = false;
   // The calibration factors the controller held at the last successful read,
@@ -168,6 +189,8 @@ class TMainForm : public QWidget {
   // The texts that column 1 of the status table shows; a cell is set only
   // when its text changes, so an unchanged reading costs no repaint.
   std::array<std::string, 12> shownStatusTexts_;
+  SettingsFeedback* feedback_ = nullptr;  // owned by the settings table
+  std::unique_ptr<CloseWhileBusy> closing_;
 };
 
 }  // namespace ui

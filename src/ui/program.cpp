@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
-#include <QScreen>
 
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "ui/app_title.h"
 #include "ui/locale_change_forwarder.h"
 #include "ui/main_form.h"
+#include "ui/program_arguments.h"
 #include "ui/qt_message_pump.h"
 
 namespace ui {
@@ -22,18 +22,13 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-void CentreOnScreen(QWidget& window) {
-  const QScreen* screen = window.screen();
-  if (screen == nullptr) return;
-  QRect frame = window.frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  window.move(frame.topLeft());
-}
-
 }  // namespace
 
 int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
-  QApplication app(argc, argv);
+  // The program takes no command-line arguments: Qt is handed the program's
+  // name only, so that its own options (-reverse, -qwindowtitle, ...) do nothing.
+  ProgramNameOnly arguments(argc, argv);
+  QApplication app(arguments.argc, arguments.argv.data());
   const QString title = QString::fromUtf8(kAppTitle);
   QApplication::setApplicationName(QStringLiteral("uvra"));
   QApplication::setApplicationDisplayName(title);
@@ -46,8 +41,7 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   platform::SteadyClock clock;
   QtMessagePump pump;
   TMainForm mainForm({.usb = usb, .clock = clock, .pump = pump});
-  CentreOnScreen(mainForm);
-  mainForm.show();
+  mainForm.show();  // centred on the screen, frame included, once it has one
   return QApplication::exec();
 }
 

@@ -9,8 +9,9 @@ namespace ui {
 
 class SettingsExchange {
  public:
-  explicit SettingsExchange(TMainForm& form) : form_(form) { form_.SetSettingsExchangeRunning(true); }
-  ~SettingsExchange() { form_.SetSettingsExchangeRunning(false); }
+  // `kind` names it where the window says what it waits for: "read" or "write".
+  SettingsExchange(TMainForm& form, const char* kind) : form_(form) { form_.SetSettingsExchangeRunning(kind); }
+  ~SettingsExchange() { form_.SetSettingsExchangeRunning({}); }
   SettingsExchange(const SettingsExchange&) = delete;
   SettingsExchange& operator=(const SettingsExchange&) = delete;
 

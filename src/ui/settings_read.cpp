@@ -5,6 +5,8 @@
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_exchange.h"
+#include "ui/settings_feedback.h"
+#include "ui/settings_questions.h"
 
 namespace ui {
 namespace {
@@ -17,9 +19,10 @@ constexpr const char* kReading = "-";
 void TMainForm::ReadSettingsButtonClick() {
   // A click that arrives while another settings exchange waits is not run.
   if (SettingsExchangeRunning()) return;
+  if (!ConfirmReplacingEdits(*SettingsStringGrid, feedback_->UnwrittenRows(), askQuestion_)) return;
   model::SettingsReadOutcome outcome;
   {
-    SettingsExchange exchange(*this);
+    SettingsExchange exchange(*this, "read");
     outcome = ReadSettings();
   }
   // Timer and cursor are back by now; polls go on behind the box.
@@ -43,6 +46,7 @@ model::SettingsReadOutcome TMainForm::ReadSettings() {
     for (int row = 0; row < kSettingsRowCount; ++row) {
       SetCellString(*SettingsStringGrid, 1, row, texts[static_cast<std::size_t>(row)]);
     }
+    feedback_->ShowRowsAsRead();
   } else {
     // Nothing came to show: the rows get back what they showed, so nothing
     // stale passes for the controller's and nothing typed is lost. A row

@@ -9,6 +9,7 @@
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_exchange.h"
+#include "ui/settings_questions.h"
 
 namespace ui {
 namespace {
@@ -23,9 +24,14 @@ constexpr const char* kUnreadDefaultsQuestion =
 void TMainForm::WriteSettingsButtonClick() {
   if (SettingsExchangeRunning()) return;
   if (!settingsReadOnce_ && !askQuestion_(kUnreadDefaultsQuestion)) return;
+  // Rows that the question above covered are not asked about again.
+  if (!ConfirmMarkedRows(*SettingsStringGrid, DecimalSeparator(), askQuestion_,
+                         settingsReadOnce_ ? std::set<int>{} : RowsShowingNoValue(*SettingsStringGrid))) {
+    return;
+  }
   std::optional<std::string> problem;
   {
-    SettingsExchange exchange(*this);
+    SettingsExchange exchange(*this, "write");
     try {
       problem = WriteSettings();
     } catch (...) {

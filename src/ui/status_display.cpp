@@ -7,6 +7,9 @@
 #include "model/status_texts.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
+#include "ui/status_colours.h"
+
+#include <QTableWidget>
 
 namespace ui {
 
@@ -19,6 +22,9 @@ void TMainForm::ShowStatusBlock() {
     if (texts[row] == shownStatusTexts_[row]) continue;
     SetCellString(*StateStringGrid, 1, static_cast<int>(row), texts[row]);
     shownStatusTexts_[row] = std::move(texts[row]);
+  }
+  if (QTableWidgetItem* state = StateStringGrid->item(static_cast<int>(texts.size()) - 1, 1)) {
+    ColourStateCell(*state, StatusBlock.StateFlags());
   }
 }
 

@@ -352,3 +352,60 @@ TEST_F(LinkTest, SendReportShowsTheCountWritten) {
 }
 
 }  // namespace
+
+// One program at a time per adapter: a second link on the same bus stands for
+// a second program.
+TEST_F(LinkTest, AClaimedAdapterIsNotOpenedBySecondLinkUntilTheFirstLetsGo) {
+  AddAdapter();
+  Connect();
+  USB second{bus};
+  second.OutBuffer[0] = 3;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(second.Transact());
+    EXPECT_EQ(second.USBError, USB::kNotFound);
+    EXPECT_EQ(second.USBStatusText, "N-ORBE QL5 USB Adapter in use by another program");
+    EXPECT_FALSE(second.AdapterConnected());
+  }
+  EXPECT_EQ(bus.OpenHandles(kAdapter), 1);  // never opened by the second
+  EXPECT_TRUE(bus.Trace().empty());
+
+  // The first still exchanges undisturbed.
+  EXPECT_TRUE(usb.Transact());
+  ASSERT_EQ(bus.Trace().size(), 1u);
+
+  // Given up with the handle: the second takes the adapter on its next search.
+  usb.CloseAdapter();
+  EXPECT_FALSE(bus.Claimed(kAdapter));
+  EXPECT_FALSE(second.Transact());
+  EXPECT_EQ(second.USBError, USB::kReconnected);
+  EXPECT_EQ(second.USBStatusText, kFound);
+  EXPECT_TRUE(bus.Claimed(kAdapter));
+
+  // And now the first is the one refused.
+  EXPECT_FALSE(usb.Transact());
+  EXPECT_EQ(usb.USBStatusText, "N-ORBE QL5 USB Adapter in use by another program");
+}
+
+TEST_F(LinkTest, SecondLinkTakesTheNextFreeAdapterAndDestroyedLinkLetsGo) {
+  AddAdapter("hid:one");
+  AddAdapter("hid:two");
+  Connect();
+  {
+    USB second{bus};
+    EXPECT_FALSE(second.Transact());
+    EXPECT_EQ(second.USBError, USB::kReconnected);
+    EXPECT_EQ(bus.OpenHandles("hid:one"), 1);
+    EXPECT_EQ(bus.OpenHandles("hid:two"), 1);
+    EXPECT_TRUE(bus.Claimed("hid:two"));
+  }
+  EXPECT_FALSE(bus.Claimed("hid:two"));
+  EXPECT_EQ(bus.OpenHandles("hid:two"), 0);
+  EXPECT_TRUE(bus.Claimed("hid:one"));
+}
+
+TEST_F(LinkTest, ClaimIsGivenUpWhenTheDeviceTurnsOutNotToBeTheAdapter) {
+  AddAdapter("hid:other", {0x04D8, 0x0001});
+  EXPECT_FALSE(usb.Transact());
+  EXPECT_EQ(usb.USBError, USB::kNotFound);
+  EXPECT_FALSE(bus.Claimed("hid:other"));
+}

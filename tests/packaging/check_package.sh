@@ -20,6 +20,8 @@ expect_file() {  # path mode
 }
 expect_file /usr/bin/uvra 755
 expect_file /usr/bin/uvra-demo 755
+expect_file /usr/bin/uvra-cli 755
+expect_file /usr/share/man/man1/uvra-cli.1.gz 644
 expect_file /usr/share/applications/uvra.desktop 644
 expect_file /usr/share/applications/uvra-demo.desktop 644
 expect_file /usr/share/icons/hicolor/32x32/apps/uvra.png 644
@@ -40,12 +42,20 @@ for entry in uvra uvra-demo; do
   grep -qx "Exec=$entry" "$work/root/usr/share/applications/$entry.desktop" || fail "$entry.desktop passes arguments"
 done
 
+# 3b. The manual page is uvra-cli's own help: its subcommands and exit statuses.
+man_text="$(gzip -dc "$work/root/usr/share/man/man1/uvra-cli.1.gz")"
+for expected in '.TH UVRA-CLI "1"' "settings write FILE" "KEY=VALUE" "Exit status" "no adapter found" \
+                "in use by another program"; do
+  grep -qF -- "$expected" <<<"$man_text" || fail "uvra-cli.1 lacks $expected"
+done
+
 # 4. The package holds the same files with the same modes, declares its
 #    dependencies, and reloads the rules after installing.
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null)
 deb="$(ls "$work"/pkg/*.deb)"
 listing="$(dpkg-deb -c "$deb")"
-for entry in "-rwxr-xr-x ./usr/bin/uvra" "-rwxr-xr-x ./usr/bin/uvra-demo" \
+for entry in "-rwxr-xr-x ./usr/bin/uvra" "-rwxr-xr-x ./usr/bin/uvra-demo" "-rwxr-xr-x ./usr/bin/uvra-cli" \
+             "-rw-r--r-- ./usr/share/man/man1/uvra-cli.1.gz" \
              "-rw-r--r-- ./usr/share/applications/uvra.desktop" \
              "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/uvra.png" \
              "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/uvra.svg" \

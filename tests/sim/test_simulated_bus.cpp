@@ -150,4 +150,19 @@ TEST(SimulatedBus, LateReplyArrivesAfterItsDelayAndHoldsUpTheLaterOnes) {
   EXPECT_EQ(device->Read(report, 0ms).kind, platform::ReadResult::Kind::TimedOut);
 }
 
+TEST(SimulatedBus, UnreadRepliesQueueOnlyAsFarAsTheHidrawBufferHolds) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", Numbered()});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  for (std::uint8_t n = 1; n <= sim::kInputQueueCapacity + 6; ++n) ASSERT_TRUE(device->Write(Numbered(n)));
+  platform::Report report{};
+  for (std::uint8_t n = 1; n <= sim::kInputQueueCapacity; ++n) {
+    ASSERT_EQ(device->Read(report, 0ms).kind, platform::ReadResult::Kind::Received);
+    EXPECT_EQ(report[1], n);  // the oldest stay, the newest were lost
+  }
+  EXPECT_EQ(device->Read(report, 0ms).kind, platform::ReadResult::Kind::TimedOut);
+}
+
 }  // namespace

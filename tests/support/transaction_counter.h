@@ -37,6 +37,7 @@ class TransactionCounter final : public platform::HidBackend {
     if (!device) return nullptr;
     return std::make_unique<Device>(*this, std::move(device));
   }
+  platform::ClaimResult Claim(const std::string& path) override { return inner_.Claim(path); }
   std::string LastErrorText() const override { return inner_.LastErrorText(); }
 
  private:

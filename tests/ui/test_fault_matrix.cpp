@@ -64,7 +64,7 @@ Rows SettingsRows(const TSettingsBlock& block) {
 // the link that tells the test where each transaction starts.
 struct WireRig {
   platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
   testsupport::TransactionCounter counter{bus};
   USB usb{counter};

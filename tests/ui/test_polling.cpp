@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "form_fixture.h"
+#include "ui/grid_cells.h"
 
 namespace uitest {
 namespace {
@@ -122,6 +123,32 @@ std::array<std::uint8_t, 64> Payload(std::initializer_list<std::uint8_t> head) {
   std::array<std::uint8_t, 64> payload{};
   std::copy(head.begin(), head.end(), payload.begin());
   return payload;
+}
+
+// Another program (here a second link on the same bus) holds the adapter: the
+// window says so like an adapter it cannot open, sends nothing, and takes the
+// adapter up once the other program lets go.
+TEST(PollingCycle, AdapterInUseByAnotherProgramIsShownAndPollingGoesOn) {
+  FormRig rig;
+  rig.AddAdapter();
+  auto otherProgram = std::make_unique<USB>(rig.bus);
+  ASSERT_FALSE(otherProgram->Transact());
+  ASSERT_TRUE(otherProgram->AdapterConnected());
+
+  for (int tick = 0; tick < 3; ++tick) {
+    const int listsBefore = rig.bus.ListCount();
+    rig.form.USBTimerTimer();
+    EXPECT_EQ(rig.form.StatusText(), QStringLiteral("N-ORBE QL5 USB Adapter in use by another program"));
+    EXPECT_EQ(rig.bus.ListCount() - listsBefore, 2);  // each transaction searches again
+  }
+  EXPECT_EQ(rig.bus.OpenHandles(sim::kAdapterPath), 1);  // the other program's only: the window sent nothing
+  EXPECT_TRUE(rig.form.USBTimer->isActive());
+
+  otherProgram.reset();
+  rig.form.USBTimerTimer();
+  EXPECT_EQ(rig.form.StatusText(), kReceived);
+  rig.form.USBTimerTimer();
+  EXPECT_FALSE(ui::CellString(*rig.form.StateStringGrid, 1, 0).empty());  // the status table fills again
 }
 
 TEST(PollingCycle, SteadyTickSendsFetchThenStatusRequestWithBytesSixOnZero) {

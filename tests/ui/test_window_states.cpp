@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include "form_fixture.h"
+#include "ui/program_arguments.h"
 
 namespace uitest {
 namespace {
@@ -50,6 +53,37 @@ TEST_F(WindowStatesTest, MaximizedShowsEverythingAndRestoresToTheDesignSize) {
   rig.form.showNormal();
   EXPECT_TRUE(QTest::qWaitFor([&] { return rig.form.size() == QSize(558, 381); }, 1000));
   EXPECT_EQ(rig.form.StatusBar->geometry(), QRect(0, 362, 558, 19));
+}
+
+TEST_F(WindowStatesTest, ShownCentredOnTheScreenFrameIncluded) {
+  // Under a window manager the frame comes after the window is shown.
+  const QRect available = rig.form.screen()->availableGeometry();
+  const auto centred = [&] {
+    const QPoint offset = rig.form.frameGeometry().center() - available.center();
+    return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(centred, 2000)) << rig.form.frameGeometry().y();
+}
+
+TEST_F(WindowStatesTest, RestoredFromMaximizedItReturnsWhereItWas) {
+  rig.form.move(123, 87);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form.pos() == QPoint(123, 87); }, 1000));
+  rig.form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form.width() > 558; }, 1000));
+  rig.form.showNormal();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.form.size() == QSize(558, 381); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.form.pos() == QPoint(123, 87); }, 1000)) << rig.form.pos().x() << ","
+                                                                                         << rig.form.pos().y();
+}
+
+TEST(ProgramArguments, QtIsHandedTheProgramNameOnly) {
+  std::string name = "/usr/bin/uvra", reverse = "-reverse", title = "-qwindowtitle", other = "Other";
+  std::array<char*, 5> argv{name.data(), reverse.data(), title.data(), other.data(), nullptr};
+  const ui::ProgramNameOnly arguments(4, argv.data());
+  EXPECT_EQ(arguments.argc, 1);
+  EXPECT_STREQ(arguments.argv[0], "/usr/bin/uvra");
+  EXPECT_EQ(arguments.argv[1], nullptr);
+  EXPECT_STREQ(ui::ProgramNameOnly(0, nullptr).argv[0], "uvra");
 }
 
 }  // namespace

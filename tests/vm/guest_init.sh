@@ -29,7 +29,11 @@ for module in $(cat /modules/order); do
 done
 [ -c /dev/uhid ] || fail "no /dev/uhid after loading the modules"
 
-/uvra/uvra-vm-guest-test /uvra/uvra-virtual-adapter
+# Programs claim the adapter through lock files, and the test writes a settings file.
+mkdir -p /run/lock /tmp
+chmod 1777 /run/lock /tmp
+
+/uvra/uvra-vm-guest-test /uvra/uvra-virtual-adapter /uvra/uvra-cli
 status=$?
 [ "$status" -eq 0 ] || echo "UVRA-VM-RESULT: FAIL (guest test exited with $status)"
 power_off

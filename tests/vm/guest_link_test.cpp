@@ -2,7 +2,7 @@
 // real hidapi backend against uvra-virtual-adapter on the kernel's uhid, the
 // way uvra meets the hardware, and ends with one result line for the host.
 //
-// Usage: uvra-vm-guest-test <path of uvra-virtual-adapter>
+// Usage: uvra-vm-guest-test <path of uvra-virtual-adapter> <path of uvra-cli>
 
 #include <signal.h>
 
@@ -16,7 +16,11 @@
 #include <string>
 #include <thread>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "adapter_process.h"
+#include "command_run.h"
 #include "link/usb.h"
 #include "link/usb_texts.h"
 #include "platform/hidapi_backend.h"
@@ -194,7 +198,46 @@ bool AdapterRefusesWithoutAccess(const std::string& adapterProgram, Checks& chec
                        "without access to /dev/uhid the adapter says so in one line and fails", shown);
 }
 
-int Run(const std::string& adapterProgram) {
+constexpr auto kCliBound = 60s;  // a settings write takes about 12 s, more on an emulated CPU
+
+std::string Shown(const vmtest::CommandRun& run) {
+  std::string shown = run.exitStatus ? "exit " + std::to_string(*run.exitStatus) : std::string("did not end");
+  if (!run.err.empty()) shown += ", " + run.err.substr(0, run.err.find('\n'));
+  return shown;
+}
+
+// uvra-cli through hidapi, in a process of its own, while `usb` (another
+// program) holds the adapter and after it has let go.
+void CommandLineProgram(USB& usb, const std::string& cli, Checks& checks) {
+  const auto refused = vmtest::RunCommand({cli, "status"}, kCliBound);
+  checks.Expect(refused.exitStatus == 1 && refused.err == "uvra-cli: " + usb_texts::kInUse + "\n",
+                "uvra-cli refused while another program holds the adapter", Shown(refused));
+  usb.CloseAdapter();
+
+  const auto status = vmtest::RunCommand({cli, "status", "--format", "json"}, kCliBound);
+  if (checks.Expect(status.exitStatus == 0, "uvra-cli status --format json", Shown(status))) {
+    const auto record = nlohmann::json::parse(status.out, nullptr, false);
+    const bool plausible = record.is_object() && record["cell1_voltage"].is_number() &&
+                           record["cell1_voltage"].get<double>() > 2.0 && record["cell1_voltage"].get<double>() < 5.0 &&
+                           record["battery_voltage"].get<double>() > 8.0 && record["time"].is_string();
+    checks.Expect(plausible, "its JSON holds a plausible status block", status.out.substr(0, 120));
+  }
+
+  const std::string file = "/tmp/settings.json";
+  std::ofstream(file) << R"({"settings": [{"key": "warning_cell_voltage", "value": 3.45},)"
+                      << R"( {"label": "Fault Battery Temperature, °C", "value": 58}]})";
+  const auto write = vmtest::RunCommand({cli, "--quiet", "settings", "write", file}, kCliBound);
+  checks.Expect(write.exitStatus == 0 && write.err.empty(), "uvra-cli settings write, verified by its read-back",
+                Shown(write));
+
+  const auto read = vmtest::RunCommand({cli, "settings", "read", "--format", "json"}, kCliBound);
+  const auto settings = nlohmann::json::parse(read.out, nullptr, false);
+  const bool stored = read.exitStatus == 0 && settings.is_object() &&
+                      settings["settings"][0]["value"] == 3.45 && settings["settings"][5]["value"] == 58;
+  checks.Expect(stored, "a new uvra-cli reads back what the other one wrote", Shown(read));
+}
+
+int Run(const std::string& adapterProgram, const std::string& cliProgram) {
   Checks checks;
   AdapterRefusesWithoutAccess(adapterProgram, checks);
 
@@ -231,6 +274,7 @@ int Run(const std::string& adapterProgram) {
   if (!checks.Expect(adapter.Start(error), "virtual adapter started again", error)) return checks.Failures();
   if (!checks.Expect(WaitUntilListed(*backend), "re-created adapter listed by hidapi")) return checks.Failures();
   if (Reconnect(usb, checks, "re-created adapter found and opened again")) StatusRound(usb, checks);
+  CommandLineProgram(usb, cliProgram, checks);
 
   const auto finalStatus = adapter.Stop(kStopBound);
   checks.Expect(finalStatus == 0, "adapter removed at the end");
@@ -240,11 +284,11 @@ int Run(const std::string& adapterProgram) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cout << kResultFail << " (usage: uvra-vm-guest-test <uvra-virtual-adapter>)" << std::endl;
+  if (argc != 3) {
+    std::cout << kResultFail << " (usage: uvra-vm-guest-test <uvra-virtual-adapter> <uvra-cli>)" << std::endl;
     return 2;
   }
-  const int failures = Run(argv[1]);
+  const int failures = Run(argv[1], argv[2]);
   if (failures == 0) {
     std::cout << kResultPass << std::endl;
     return 0;

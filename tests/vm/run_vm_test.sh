@@ -31,13 +31,13 @@ compiler_option=()
 env -u CXXFLAGS -u LDFLAGS cmake -S "$source_dir" -B "$build" -G "$generator" "${compiler_option[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DUVRA_SANITIZE=OFF -DUVRA_WERROR=OFF -DUVRA_BUILD_TESTS=ON -DUVRA_BUILD_BENCH=OFF \
   >"$work/guest-configure.log" || { cat "$work/guest-configure.log"; exit 1; }
-cmake --build "$build" --target uvra-virtual-adapter uvra-vm-guest-test
+cmake --build "$build" --target uvra-virtual-adapter uvra-vm-guest-test uvra-cli
 
 "$here/fetch_kernel.sh" "$work"
 
 initrd="$work/initrd.cpio.gz"
 "$here/build_initramfs.sh" "$work/kernel" "$initrd" \
-  "$build/src/vadapter/uvra-virtual-adapter" "$build/tests/vm/uvra-vm-guest-test"
+  "$build/src/vadapter/uvra-virtual-adapter" "$build/tests/vm/uvra-vm-guest-test" "$build/src/app/uvra-cli"
 
 console="$work/guest-console.log"
 started=$(date +%s)

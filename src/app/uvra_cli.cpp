@@ -1,0 +1,40 @@
+// uvra-cli: the controller from the command line, through hidapi, or with
+// --demo on the simulated controller.
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/interrupt.h"
+#include "cli/run.h"
+#include "link/usb.h"
+#include "platform/clock.h"
+#include "platform/hidapi_backend.h"
+#include "sim/controller_model.h"
+#include "sim/simulated_bus.h"
+
+int main(int argc, char** argv) {
+  cli::InstallInterruptHandler();
+  const auto adapters = platform::MakeHidapiBackend({USB::AdapterVendorID, USB::AdapterProductID});
+
+  platform::SteadyClock clock;
+  sim::SimulatedBus demo(clock);
+  sim::ControllerModel controller;
+  demo.AddDevice({.path = sim::kAdapterPath,
+                  .ids = {USB::AdapterVendorID, USB::AdapterProductID},
+                  .manufacturer = sim::kAdapterManufacturer,
+                  .product = sim::kAdapterProduct,
+                  .responder = sim::MakeResponder(controller)});
+
+  cli::Environment environment{.adapters = *adapters,
+                               .demo = demo,
+                               .clock = clock,
+                               .in = std::cin,
+                               .out = std::cout,
+                               .err = std::cerr,
+                               .errIsTerminal = ::isatty(STDERR_FILENO) == 1,
+                               .interrupted = cli::Interrupted};
+  return cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The subcommands of uvra-cli, each returning its exit status.
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "cli/environment.h"
+#include "cli/output_format.h"
+#include "cli/settings_fields.h"
+
+namespace cli {
+
+struct Context {
+  Environment& environment;
+  platform::HidBackend& adapters;  // the real or the simulated ones, narrowed to --device
+  Format format = Format::Text;
+  bool quiet = false;
+  std::optional<std::string> device;
+};
+
+int ListAdapters(Context& context);
+
+struct StatusOptions {
+  bool repeat = false;                          // --watch or --count
+  std::optional<unsigned long> count;           // blocks to show; none: until interrupted
+  std::chrono::milliseconds interval = std::chrono::milliseconds(800);
+};
+int ShowStatus(Context& context, const StatusOptions& options);
+
+int ReadSettings(Context& context, const std::optional<std::string>& outputFile);
+int WriteSettings(Context& context, const Changes& changes);
+
+// measured: cell 1, cells 1 to 2, cells 1 to 3, the battery, as the meter read them.
+int Calibrate(Context& context, const std::array<std::string, 4>& measured, bool write);
+
+}  // namespace cli

@@ -1,0 +1,28 @@
+#pragma once
+// What uvra-cli is given by the process that runs it: the adapters, the clock
+// its waits read, the wall clock its time stamps read, and its streams. Tests
+// give a simulated bus, a manual clock and string streams.
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+
+#include "platform/clock.h"
+#include "platform/hid_backend.h"
+
+namespace cli {
+
+struct Environment {
+  platform::HidBackend& adapters;        // where the real adapters are found
+  platform::HidBackend& demo;            // the simulated controller behind --demo
+  platform::Clock& clock;                // for the waits between commands
+  std::function<std::chrono::system_clock::time_point()> wallClock = [] { return std::chrono::system_clock::now(); };
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool errIsTerminal = false;            // a progress bar only where someone watches it
+  // True once the user asked to stop (Ctrl-C); a watch ends at the next block.
+  std::function<bool()> interrupted = [] { return false; };
+};
+
+}  // namespace cli

@@ -1,0 +1,13 @@
+#pragma once
+// What uvra-cli's exit status tells a script.
+
+namespace cli {
+
+enum ExitStatus : int {
+  kDone = 0,           // everything asked for was done (and verified)
+  kControllerFailure = 1,  // the controller or the link failed, or the adapter is in use
+  kBadInput = 2,       // bad input or usage: nothing was sent
+  kNoAdapter = 3,      // no adapter found
+};
+
+}  // namespace cli

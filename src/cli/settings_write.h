@@ -1,0 +1,17 @@
+#pragma once
+// The write that settings write, settings set and calibrate --write share:
+// the byte-wise send with a progress bar on a terminal, then the read-back
+// compared with what was sent.
+
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "protocol/settings_block.h"
+
+namespace cli {
+
+// Sends `wanted` (its markers set) to the controller that held `before`,
+// tells what changes, and verifies. The exit status.
+int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
+                  protocol::TSettingsBlock wanted);
+
+}  // namespace cli

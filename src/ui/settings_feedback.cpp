@@ -1,0 +1,88 @@
+#include "ui/settings_feedback.h"
+
+#include <QTableWidget>
+
+#include "model/cell_values.h"
+#include "protocol/settings_block.h"
+#include "ui/feedback_colours.h"
+#include "ui/grid_cells.h"
+#include "ui/settings_cell_editor.h"
+
+namespace ui {
+namespace {
+
+constexpr int kValueColumn = 1;
+constexpr int kSettingsRows = static_cast<int>(protocol::kSettingsRowCount);
+constexpr int kMeasuredRows = static_cast<int>(model::kMeasuredRowCount);
+
+}  // namespace
+
+std::string CellNote(int row, std::string_view text, char separator) {
+  if (row >= 0 && row < kSettingsRows) {
+    return model::ReadSettingsCell(static_cast<std::size_t>(row), text, separator).note;
+  }
+  if (row >= kSettingsRows && row < kSettingsRows + kMeasuredRows) {
+    return model::ReadMeasuredCell(static_cast<std::size_t>(row - kSettingsRows), text, separator).note;
+  }
+  return {};
+}
+
+SettingsFeedback::SettingsFeedback(QTableWidget& grid, std::function<char()> separator)
+    : QObject(&grid), grid_(grid), separator_(std::move(separator)), unwritten_(kSettingsRows, false) {
+  grid_.setItemDelegateForColumn(
+      kValueColumn, new SettingsCellEditor(grid_, separator_, [this](int row) { ShowUnwritten(row); }));
+  connect(&grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!marking_ && item->column() == kValueColumn) MarkRow(item->row());
+  });
+}
+
+void SettingsFeedback::MarkAll() {
+  for (int row = 0; row < grid_.rowCount(); ++row) MarkRow(row);
+}
+
+void SettingsFeedback::MarkRow(int row) {
+  QTableWidgetItem* item = grid_.item(row, kValueColumn);
+  if (item == nullptr) return;
+  marking_ = true;
+  const std::string note = CellNote(row, CellString(grid_, kValueColumn, row), separator_());
+  if (note.empty()) {
+    item->setData(Qt::BackgroundRole, QVariant());
+    item->setData(Qt::ToolTipRole, QVariant());
+  } else {
+    item->setBackground(MarkTint(grid_.palette()));
+    item->setToolTip(QString::fromStdString(note));
+  }
+  if (row < kSettingsRows) {
+    if (unwritten_[static_cast<std::size_t>(row)]) {
+      QFont italic = grid_.font();
+      italic.setItalic(true);
+      item->setFont(italic);
+    } else {
+      item->setData(Qt::FontRole, QVariant());
+    }
+  }
+  marking_ = false;
+}
+
+void SettingsFeedback::ShowUnwritten(int row) {
+  if (row < 0 || row >= kSettingsRows) return;
+  unwritten_[static_cast<std::size_t>(row)] = true;
+  MarkRow(row);
+}
+
+void SettingsFeedback::ShowRowsAsRead() {
+  for (int row = 0; row < kSettingsRows; ++row) {
+    unwritten_[static_cast<std::size_t>(row)] = false;
+    MarkRow(row);
+  }
+}
+
+std::vector<int> SettingsFeedback::UnwrittenRows() const {
+  std::vector<int> rows;
+  for (int row = 0; row < kSettingsRows; ++row) {
+    if (unwritten_[static_cast<std::size_t>(row)]) rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace ui

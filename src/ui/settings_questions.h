@@ -1,0 +1,32 @@
+#pragma once
+// The two questions that guard the settings table: before a write that sends
+// rows whose text will not be written as typed, and before a read that would
+// replace edits that were not written.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/question_box.h"
+
+class QTableWidget;
+
+namespace ui {
+
+// The question for rows 0 to 11 that will not be written as typed, leaving
+// out `alreadyAsked` (rows that an earlier question of the same write
+// covered); empty when there is nothing to ask.
+std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const std::set<int>& alreadyAsked = {});
+
+// Rows 0 to 11 that still show "-", the text they have until a read fills
+// them: a question about writing the defaults covers these.
+std::set<int> RowsShowingNoValue(const QTableWidget& grid);
+
+// Asks it if there is something to ask. True: the write may go on.
+bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const QuestionAsker& ask,
+                       const std::set<int>& alreadyAsked = {});
+
+// Asks before `unwritten` rows are replaced by a read. True: the read may go on.
+bool ConfirmReplacingEdits(const QTableWidget& grid, const std::vector<int>& unwritten, const QuestionAsker& ask);
+
+}  // namespace ui

@@ -1,0 +1,483 @@
+// uvra-cli on the simulated bus: each subcommand's output for a known
+// controller, strict input that sends nothing, verified writes, --device and
+// the claim on the adapter.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/run.h"
+#include "fake_controller.h"
+#include "link/usb.h"
+#include "model/calibration.h"
+#include "platform/clock.h"
+#include "protocol/byte_fields.h"
+#include "sim/controller_model.h"
+#include "sim/simulated_bus.h"
+
+namespace {
+
+using clitest::FakeController;
+using protocol::TSettingsBlock;
+using protocol::TStatusBlock;
+
+constexpr platform::HidIds kAdapterIds{USB::AdapterVendorID, USB::AdapterProductID};
+const std::string kAdapter = "sim:adapter";
+
+// The status block of the window's own worked example.
+TStatusBlock ExampleStatus() {
+  TStatusBlock b;
+  protocol::WriteSingle(b.bytes, TStatusBlock::kBatteryVoltage, 13.2f);
+  protocol::WriteSingle(b.bytes, TStatusBlock::kCell4Voltage, 3.3f);
+  protocol::WriteU16(b.bytes, TStatusBlock::kCell4Raw, 811);
+  protocol::WriteSingle(b.bytes, TStatusBlock::kCell3Voltage, 3.25f);
+  protocol::WriteU16(b.bytes, TStatusBlock::kCell3Raw, 798);
+  protocol::WriteSingle(b.bytes, TStatusBlock::kCell2Voltage, 3.5f);
+  protocol::WriteU16(b.bytes, TStatusBlock::kCell2Raw, 860);
+  protocol::WriteSingle(b.bytes, TStatusBlock::kCell1Voltage, 3.15f);
+  protocol::WriteU16(b.bytes, TStatusBlock::kCell1Raw, 774);
+  b.bytes[TStatusBlock::kTemperature] = static_cast<std::uint8_t>(-5);
+  protocol::WriteU16(b.bytes, TStatusBlock::kTemperatureRaw, 612);
+  b.bytes[TStatusBlock::kHighestCell] = 2;
+  protocol::WriteSingle(b.bytes, TStatusBlock::kHighestCellVoltage, 3.5f);
+  b.bytes[TStatusBlock::kLowestCell] = 1;
+  protocol::WriteSingle(b.bytes, TStatusBlock::kLowestCellVoltage, 3.15f);
+  b.bytes[TStatusBlock::kBalancer1Cell] = 2;
+  protocol::WriteU16(b.bytes, TStatusBlock::kBalancingDuration, 300);
+  b.bytes[TStatusBlock::kStateFlags] = 0x03;
+  return b;
+}
+
+// The controller's start settings, with bytes no row shows.
+TSettingsBlock ExampleSettings() {
+  TSettingsBlock b;
+  const std::array<std::uint8_t, TSettingsBlock::kSize> bytes{
+      0x55, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x80, 0x40, 0x00, 0x00, 0xA0,
+      0x40, 0x10, 0x27, 0x64, 0x00, 0x0A, 0x00, 0x01, 0x02, 0x00, 0x00, 0x60, 0x40, 0x66, 0x66, 0x66,
+      0x40, 0x66, 0x66, 0x46, 0x40, 0xCD, 0xCC, 0x4C, 0x3D, 0x28, 0x32, 0x1E, 0x2C, 0x01, 0x55};
+  b.bytes = bytes;
+  return b;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() {
+    controller.status = ExampleStatus();
+    controller.settings = ExampleSettings();
+  }
+
+  void AddAdapter(FakeController& fake, const std::string& path = kAdapter) {
+    bus.AddDevice({path, kAdapterIds, "N-ORBE", "QL5 USB Adapter", fake.Responder()});
+  }
+
+  int Run(std::vector<std::string> args) {
+    out.str({});
+    err.str({});
+    return cli::Run(args, environment);
+  }
+
+  // Nothing was sent, nor was any adapter even looked for.
+  void ExpectUntouched() const {
+    EXPECT_TRUE(controller.commands.empty());
+    EXPECT_EQ(bus.ListCount(), 0);
+  }
+
+  std::string ErrLine() const {
+    std::string text = err.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    return text;
+  }
+
+  platform::ManualClock clock;
+  sim::SimulatedBus bus{clock};
+  sim::SimulatedBus demoBus{clock};
+  FakeController controller;
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  // 2026-12-16T03:41:08.123Z
+  std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
+  cli::Environment environment{.adapters = bus,
+                               .demo = demoBus,
+                               .clock = clock,
+                               .wallClock = [this] { return now; },
+                               .in = in,
+                               .out = out,
+                               .err = err};
+};
+
+TEST_F(CliTest, StatusTextShowsTheWindowsTwelveRows) {
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"status"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "Battery Voltage, V                     13.20\n"
+            "Cell #4 Voltage, V                     3.30   [811]\n"
+            "Cell #3 Voltage, V                     3.25   [798]\n"
+            "Cell #2 Voltage, V                     3.50   [860]\n"
+            "Cell #1 Voltage, V                     3.15   [774]\n"
+            "Battery Temperature, \u00B0C                -5   [612]\n"
+            "Highest Cell Voltage, V                #2  @3.50\n"
+            "Lowest Cell Voltage, V                 #1  @3.15\n"
+            "Balancing Cell #1 connected to Cell #  #2\n"
+            "Balancing Cell #2 connected to Cell #  #0\n"
+            "Balancing Cycle Duration, sec.         300\n"
+            "BMS Status                             Balancing cells, WARNING\n");
+  EXPECT_TRUE(err.str().empty());
+  // The block shown is the one asked for in this run: request, then fetch.
+  ASSERT_GE(controller.commands.size(), 2u);
+  EXPECT_EQ(controller.commands[0][5], 0xAA);
+  EXPECT_EQ(controller.commands[1][0], 0x03);
+}
+
+TEST_F(CliTest, StatusJsonCarriesTypedFieldsInFull) {
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"status", "--format", "json"}), 0) << err.str();
+  const auto record = nlohmann::json::parse(out.str());
+  EXPECT_EQ(record["time"], "2026-12-16T03:41:08.123Z");
+  // The shortest decimal that gives back the same Single.
+  EXPECT_EQ(record["battery_voltage"].get<double>(), 13.2);
+  EXPECT_EQ(static_cast<float>(record["cell1_voltage"].get<double>()), 3.15f);
+  EXPECT_EQ(record["cell4_raw"], 811);
+  EXPECT_EQ(record["temperature"], -5);
+  EXPECT_EQ(record["temperature_raw"], 612);
+  EXPECT_EQ(record["highest_cell"], 2);
+  EXPECT_EQ(record["balancing_duration"], 300);
+  EXPECT_EQ(record["state_flags"], 3);
+  EXPECT_EQ(record["balancing"], true);
+  EXPECT_EQ(record["warning"], true);
+  EXPECT_EQ(record["fault"], false);
+  EXPECT_EQ(record["state"], "Balancing cells, WARNING");
+}
+
+TEST_F(CliTest, StatusCsvHasOneHeaderAndOneLinePerBlock) {
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"status", "--format", "csv", "--count", "3", "--interval", "0"}), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].rfind("time,battery_voltage,cell1_voltage,cell1_raw,", 0), 0u) << rows[0];
+  const auto columns = [](const std::string& row) {
+    std::size_t n = 1;
+    bool quoted = false;
+    for (const char c : row) {
+      if (c == '"') quoted = !quoted;
+      if (c == ',' && !quoted) ++n;
+    }
+    return n;
+  };
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(columns(rows[i]), columns(rows[0]));
+    EXPECT_EQ(rows[i].rfind("2026-12-16T03:41:08.123Z,13.2,3.15,774,3.5,860,", 0), 0u) << rows[i];
+    // The state holds a comma: quoted.
+    EXPECT_TRUE(rows[i].ends_with(",3,true,true,false,\"Balancing cells, WARNING\"")) << rows[i];
+  }
+  // One request ahead of each fetch: four requests, three fetches shown.
+  EXPECT_EQ(controller.Count(0xAA), 4u);
+}
+
+TEST_F(CliTest, WatchEndsAtCtrlCWithoutWaitingOutTheInterval) {
+  AddAdapter(controller);
+  const auto fetches = [&] {
+    return std::count_if(controller.commands.begin(), controller.commands.end(),
+                         [](const auto& c) { return c[0] == 0x03; });
+  };
+  environment.interrupted = [&] { return fetches() >= 3; };  // Ctrl-C right after the third block
+  const auto before = clock.Now();
+  ASSERT_EQ(Run({"status", "--watch", "--format", "csv", "--interval", "2"}), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_EQ(count, 4u);  // the header and three blocks
+  const auto waited = clock.Now() - before;
+  EXPECT_GE(waited, std::chrono::seconds(6));
+  EXPECT_LT(waited, std::chrono::milliseconds(6500));  // not a fourth whole interval
+}
+
+TEST_F(CliTest, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+  AddAdapter(controller);
+  environment.errIsTerminal = true;
+  ASSERT_EQ(Run({"settings", "set", "fault_temperature=51"}), 0);
+  EXPECT_NE(err.str().find("] 48/48\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("] 1/48"), std::string::npos);
+  ASSERT_EQ(Run({"--quiet", "settings", "set", "fault_temperature=52"}), 0);
+  EXPECT_TRUE(err.str().empty());
+  environment.errIsTerminal = false;
+  ASSERT_EQ(Run({"settings", "set", "fault_temperature=53"}), 0);
+  EXPECT_TRUE(err.str().empty());
+}
+
+TEST_F(CliTest, StatusWithoutAWholeBlockIsAFailureNotOldData) {
+  AddAdapter(controller);
+  controller.statusLength = 20;
+  EXPECT_EQ(Run({"status"}), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: the controller sent 20 of 49 bytes\n");
+}
+
+TEST_F(CliTest, SettingsReadTextAndJson) {
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"settings", "read"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "Warning Cell Voltage, V                   3.5000\n"
+            "Fault Cell Voltage, V                     3.6000\n"
+            "Safe Cell Voltage, V                      3.1000\n"
+            "Voltage Difference for cell balancing, V  0.0500\n"
+            "Warning Battery Temperature, \u00B0C           40\n"
+            "Fault Battery Temperature, \u00B0C             50\n"
+            "Minimal Balancing Cycle Duration, sec.    30\n"
+            "Maximum Balancing Cycle Duration, sec.    300\n"
+            "Fudge Factor For Cell #4                  5.0000\n"
+            "Fudge Factor For Cell #3                  4.0000\n"
+            "Fudge Factor For Cell #2                  3.0000\n"
+            "Fudge Factor For Cell #1                  2.0000\n"
+            "Raw bytes                                 55 00 00 00 40 00 00 40 40 00 00 80 40 00 00 A0 40 10 27 64 "
+            "00 0A 00 01 02 00 00 60 40 66 66 66 40 66 66 46 40 CD CC 4C 3D 28 32 1E 2C 01 55\n");
+
+  ASSERT_EQ(Run({"settings", "read", "--format", "json"}), 0) << err.str();
+  const auto record = nlohmann::json::parse(out.str());
+  ASSERT_EQ(record["settings"].size(), 12u);
+  EXPECT_EQ(record["settings"][0]["key"], "warning_cell_voltage");
+  EXPECT_EQ(record["settings"][0]["label"], "Warning Cell Voltage, V");
+  EXPECT_EQ(record["settings"][0]["value"].get<double>(), 3.5);
+  EXPECT_EQ(record["settings"][1]["value"].get<double>(), 3.6);  // the Single nearest 3.6, shortest
+  EXPECT_TRUE(record["settings"][4]["value"].is_number_unsigned());
+  EXPECT_EQ(record["settings"][7]["value"], 300);
+  EXPECT_EQ(record["settings"][11]["key"], "fudge_factor_1");
+  EXPECT_EQ(record["settings"][11]["value"].get<double>(), 2.0);
+  EXPECT_EQ(record["raw"].get<std::string>().size(), 47u * 3 - 1);
+}
+
+TEST_F(CliTest, SettingsFileRoundTripChangesOnlyWhatTheFileChanges) {
+  AddAdapter(controller);
+  const auto file = std::filesystem::temp_directory_path() / ("uvra-cli-test-" + std::to_string(::getpid()) + ".json");
+  ASSERT_EQ(Run({"settings", "read", "--format", "json", "-o", file.string()}), 0) << err.str();
+  EXPECT_TRUE(out.str().empty());
+
+  nlohmann::json document;
+  std::ifstream(file) >> document;
+  document["settings"][0]["value"] = 3.9;       // Warning Cell Voltage
+  document["settings"][5]["value"] = 55;        // Fault Battery Temperature
+  document["settings"].erase(7);                // Maximum Balancing Cycle Duration: left as it is
+  std::ofstream(file) << document.dump(2);
+
+  const TSettingsBlock before = controller.settings;
+  ASSERT_EQ(Run({"settings", "write", file.string()}), 0) << err.str();
+  std::filesystem::remove(file);
+  TSettingsBlock expected = before;
+  protocol::WriteSingle(expected.bytes, TSettingsBlock::kWarningCellVoltage, 3.9f);
+  expected.bytes[TSettingsBlock::kFaultTemperature] = 55;
+  EXPECT_EQ(controller.settings.bytes, expected.bytes);
+  EXPECT_EQ(out.str(),
+            "Warning Cell Voltage, V: 3.5000 -> 3.9000\n"
+            "Fault Battery Temperature, \u00B0C: 50 -> 55\n"
+            "Settings written and verified.\n");
+  EXPECT_EQ(controller.Count(0x55), TSettingsBlock::kSize + 1);  // 47 byte commands and the end
+}
+
+TEST_F(CliTest, SettingsWriteFromStandardInputAndSetByLabelOrFieldName) {
+  AddAdapter(controller);
+  in.str(R"({"settings": [{"label": "Safe Cell Voltage, V", "value": 3.05}]})");
+  ASSERT_EQ(Run({"--quiet", "settings", "write", "-"}), 0) << err.str();
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(controller.settings.bytes[TSettingsBlock::kSafeCellVoltage + 3], 0x40);
+  EXPECT_EQ(protocol::ReadSingle(controller.settings.bytes, TSettingsBlock::kSafeCellVoltage), 3.05f);
+
+  ASSERT_EQ(Run({"settings", "set", "MaxBalancingDuration=$1F4", "Fudge Factor For Cell #2=3.0125"}), 0)
+      << err.str();
+  EXPECT_EQ(protocol::ReadU16(controller.settings.bytes, TSettingsBlock::kMaxBalancingDuration), 500);
+  EXPECT_EQ(controller.settings.FudgeFactor2(), 3.0125f);
+}
+
+// Every one is refused in one line that names what is wrong, before the adapter is even looked for.
+TEST_F(CliTest, BadInputSendsNothing) {
+  AddAdapter(controller);
+  const auto file = std::filesystem::temp_directory_path() / ("uvra-cli-bad-" + std::to_string(::getpid()) + ".json");
+  struct Case {
+    std::vector<std::string> args;
+    std::string stdinText;
+    std::string named;  // what the message must name
+  };
+  const std::vector<Case> cases = {
+      {{"settings", "set", "warning_cell_voltage=abc"}, "", "Warning Cell Voltage, V (warning_cell_voltage): \"abc\" is not a number"},
+      {{"settings", "set", "warning_cell_voltage=3,9"}, "", "\"3,9\" is not a number"},
+      {{"settings", "set", "warning_temperature=300"}, "", "\"300\" is outside 0 to 255"},
+      {{"settings", "set", "fault_temperature=-1"}, "", "\"-1\" is outside 0 to 255"},
+      {{"settings", "set", "max_balancing_duration=70000"}, "", "\"70000\" is outside 0 to 65535"},
+      {{"settings", "set", "min_balancing_duration=2.5"}, "", "\"2.5\" is not a whole number"},
+      {{"settings", "set", "fudge_factor_1=1e39"}, "", "\"1e39\" is too large"},
+      {{"settings", "set", "fudge_factor_9=1"}, "", "unknown setting \"fudge_factor_9\""},
+      {{"settings", "set", "warning_cell_voltage"}, "", "is not KEY=VALUE"},
+      {{"settings", "set", "warning_cell_voltage=3.9", "WarningCellVoltage=3.8"}, "", "is given twice"},
+      {{"settings", "set", "warning_cell_voltage="}, "", "\"\" is not a number"},
+      {{"settings", "write", "-"}, "{\"settings\": [", "standard input: not a settings file"},
+      {{"settings", "write", "-"}, "[1, 2]", "no \"settings\" list"},
+      {{"settings", "write", "-"}, "{\"settings\": []}", "is empty"},
+      {{"settings", "write", "-"}, "{\"settings\": [], \"extra\": 1}", "unknown field \"extra\""},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "value": "3.1"}]})", "is not a number"},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage"}]})", "no \"value\""},
+      {{"settings", "write", "-"}, R"({"settings": [{"value": 3}]})", "names no setting"},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "label": "Fault Cell Voltage, V", "value": 3}]})", "name different settings"},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "value": 3, "unit": "V"}]})", "unknown field \"unit\""},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "warning_temperature", "value": 40.5}]})", "\"40.5\" is not a whole number"},
+      {{"settings", "write", file.string()}, "", "cannot read"},
+      {{"calibrate", "--measured", "3.3,6.6,9.9"}, "", "--measured takes four voltages"},
+      {{"calibrate", "--measured", "3.3,6.6,9.9,13.2,1"}, "", "--measured takes four voltages"},
+      {{"calibrate", "--measured", "3.3,6.6,x,13.2"}, "", "\"x\" is not a voltage"},
+      {{"calibrate", "--measured", "0,6.6,9.9,13.2"}, "", "\"0\" is not a voltage"},
+      {{"status", "--interval", "-1"}, "", "--interval"},
+      {{"status", "--count", "0"}, "", "--count"},
+      {{"settings", "read", "--format", "csv"}, "", "--format csv is for status only"},
+      {{"--format", "xml", "status"}, "", "--format"},
+      {{"frobnicate"}, "", "frobnicate"},
+      {{}, "", "subcommand"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    in.clear();
+    in.str(c.stdinText);
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_NE(err.str().find(c.named), std::string::npos) << err.str();
+    EXPECT_TRUE(out.str().empty()) << out.str();
+  }
+  ExpectUntouched();
+  EXPECT_EQ(controller.settings.bytes, ExampleSettings().bytes);
+}
+
+TEST_F(CliTest, WriteThatTheControllerDidNotStoreNamesTheRow) {
+  AddAdapter(controller);
+  // The controller keeps the old third byte of Warning Cell Voltage.
+  controller.storesWrongly = {TSettingsBlock::kWarningCellVoltage + 2, 0x60};
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9", "fault_cell_voltage=4.5"}), 1);
+  const std::string message = ErrLine();
+  EXPECT_NE(message.find("Warning Cell Voltage, V: sent 3.9000, controller holds 3.5094"), std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("Fault Cell Voltage"), std::string::npos) << message;
+  EXPECT_EQ(out.str().find("verified"), std::string::npos);
+}
+
+TEST_F(CliTest, DeviceChoosesTheSecondOfTwoAdapters) {
+  FakeController first;
+  first.status = ExampleStatus();
+  AddAdapter(first, "sim:first");
+  protocol::WriteSingle(controller.status.bytes, TStatusBlock::kBatteryVoltage, 12.5f);
+  AddAdapter(controller, "sim:second");
+
+  ASSERT_EQ(Run({"status", "--format", "json", "--device", "sim:second"}), 0) << err.str();
+  EXPECT_EQ(nlohmann::json::parse(out.str())["battery_voltage"].get<double>(), 12.5);
+  EXPECT_TRUE(first.commands.empty());
+  EXPECT_EQ(bus.OpenHandles("sim:first"), 0);
+
+  // Without it, the first found, as the window does.
+  ASSERT_EQ(Run({"--format", "json", "status"}), 0) << err.str();
+  EXPECT_EQ(nlohmann::json::parse(out.str())["battery_voltage"].get<double>(), 13.2);
+
+  EXPECT_EQ(Run({"status", "--device", "sim:third"}), 3);
+  EXPECT_EQ(ErrLine(), "uvra-cli: N-ORBE QL5 USB Adapter not found at sim:third\n");
+}
+
+TEST_F(CliTest, AdapterHeldByAnotherProgramIsRefusedWithoutSendingAnything) {
+  AddAdapter(controller);
+  USB window{bus};  // the other program, with the adapter open
+  ASSERT_FALSE(window.Transact());
+  ASSERT_TRUE(window.AdapterConnected());
+
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 1);
+  EXPECT_EQ(ErrLine(), "uvra-cli: N-ORBE QL5 USB Adapter in use by another program\n");
+  EXPECT_TRUE(controller.commands.empty());
+  EXPECT_EQ(bus.OpenHandles(kAdapter), 1);
+}
+
+TEST_F(CliTest, NoAdapterIsExitStatusThree) {
+  EXPECT_EQ(Run({"status"}), 3);
+  EXPECT_EQ(ErrLine(), "uvra-cli: N-ORBE QL5 USB Adapter not found\n");
+  EXPECT_EQ(Run({"list"}), 3);
+}
+
+TEST_F(CliTest, ListShowsEveryAdapterOneALine) {
+  AddAdapter(controller, "sim:one");
+  bus.AddDevice({"sim:keyboard", {0x046D, 0xC31C}, "Logitech", "Keyboard", {}});
+  AddAdapter(controller, "sim:two");
+  ASSERT_EQ(Run({"list"}), 0);
+  EXPECT_EQ(out.str(),
+            "sim:one\t04d8:ea8e\tN-ORBE\tQL5 USB Adapter\n"
+            "sim:two\t04d8:ea8e\tN-ORBE\tQL5 USB Adapter\n");
+  EXPECT_TRUE(controller.commands.empty());
+}
+
+TEST_F(CliTest, CalibrateUsesTheHeldFactorsAndWritesThemVerified) {
+  AddAdapter(controller);
+  // A controller calibrated before: its factors are not the start values.
+  controller.settings.SetFudgeFactor1(2.1f);
+  controller.settings.SetFudgeFactor2(3.05f);
+  controller.settings.SetFudgeFactor3(3.9f);
+  controller.settings.SetFudgeFactor4(5.2f);
+  const TSettingsBlock before = controller.settings;
+  const std::vector<std::string> measured{"3.2", "6.7", "9.85", "13.1"};
+
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1", "--format", "json"}), 0) << err.str();
+  const auto record = nlohmann::json::parse(out.str());
+  const FudgeFactors expected = CalculateFudgeFactors(ExampleStatus(), {"13.1", "9.85", "6.7", "3.2"}, '.',
+                                                      FudgeFactorsOf(before));
+  ASSERT_FALSE(expected.error);
+  EXPECT_EQ(record["written"], false);
+  EXPECT_EQ(static_cast<float>(record["cells"][0]["old_factor"].get<double>()), 2.1f);
+  EXPECT_EQ(static_cast<float>(record["cells"][0]["new_factor"].get<double>()), expected.factor1);
+  EXPECT_EQ(static_cast<float>(record["cells"][3]["new_factor"].get<double>()), expected.factor4);
+  EXPECT_EQ(controller.settings.bytes, before.bytes);  // without --write nothing is written
+
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1", "--write"}), 0) << err.str();
+  EXPECT_EQ(controller.settings.FudgeFactor1(), expected.factor1);
+  EXPECT_EQ(controller.settings.FudgeFactor2(), expected.factor2);
+  EXPECT_EQ(controller.settings.FudgeFactor3(), expected.factor3);
+  EXPECT_EQ(controller.settings.FudgeFactor4(), expected.factor4);
+  EXPECT_NE(out.str().find("Settings written and verified."), std::string::npos);
+  // Everything but the factors stays as the controller held it.
+  for (std::size_t i = TSettingsBlock::kPassThroughBytes; i < TSettingsBlock::kSize; ++i)
+    EXPECT_EQ(controller.settings.bytes[i], before.bytes[i]) << i;
+}
+
+TEST_F(CliTest, CalibrateWithNoReadingsSaysWhy) {
+  AddAdapter(controller);
+  controller.status = TStatusBlock{};
+  EXPECT_EQ(Run({"calibrate", "--measured", "3.3,6.6,9.9,13.2", "--write"}), 1);
+  EXPECT_EQ(ErrLine(), "uvra-cli: Calibration not possible: Floating point division by zero\n");
+  EXPECT_EQ(controller.Count(0x55), 0u);  // nothing written
+}
+
+// The simulated controller's readings come out right after a calibration from what a meter reads.
+TEST_F(CliTest, CalibratingTheSimulatedControllerMakesItsReadingsTrue) {
+  sim::ControllerModel model;
+  bus.AddDevice({kAdapter, kAdapterIds, "N-ORBE", "QL5 USB Adapter", sim::MakeResponder(model)});
+  const auto& cells = model.TrueCellVoltages();
+  const double s1 = cells[0], s2 = s1 + cells[1], s3 = s2 + cells[2], s4 = s3 + cells[3];
+  const std::string measured =
+      std::to_string(s1) + "," + std::to_string(s2) + "," + std::to_string(s3) + "," + std::to_string(s4);
+  ASSERT_EQ(Run({"calibrate", "--measured", measured, "--write"}), 0) << err.str();
+
+  ASSERT_EQ(Run({"status", "--format", "json"}), 0) << err.str();
+  const auto record = nlohmann::json::parse(out.str());
+  EXPECT_NEAR(record["cell1_voltage"].get<double>(), cells[0], 0.002);
+  EXPECT_NEAR(record["battery_voltage"].get<double>(), s4, 0.005);
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out.str().find("Exit status:"), std::string::npos);
+  EXPECT_NE(out.str().find("3  no adapter found"), std::string::npos);
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(out.str().rfind("uvra-cli ", 0), 0u);
+  ExpectUntouched();
+}
+
+TEST_F(CliTest, DemoUsesTheSimulatedBus) {
+  sim::ControllerModel model;
+  demoBus.AddDevice({kAdapter, kAdapterIds, "N-ORBE", "QL5 USB Adapter", sim::MakeResponder(model)});
+  EXPECT_EQ(Run({"--demo", "status"}), 0) << err.str();
+  EXPECT_EQ(Run({"status"}), 3);
+}
+
+}  // namespace

@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     for (const auto& path : InputsOf(argv[i])) {
       std::ifstream file(path, std::ios::binary);
       if (!file) {
-        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+        std::fprintf(stderr, "%s: cannot be read\n", path.string().c_str());
         return 2;
       }
       const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
       // Named first, so that the input a crash came from is in the log.
-      std::fprintf(stderr, "replaying %s\n", path.c_str());
+      std::fprintf(stderr, "replaying %s\n", path.string().c_str());
       LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
       ++replayed;
     }

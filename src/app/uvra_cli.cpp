@@ -1,8 +1,13 @@
 // uvra-cli: the controller from the command line, through hidapi, or with
 // --demo on the simulated controller.
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +19,18 @@
 #include "platform/hidapi_backend.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
+
+namespace {
+
+bool ErrIsTerminal() {
+#ifdef _WIN32
+  return ::_isatty(::_fileno(stderr)) != 0;
+#else
+  return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   cli::InstallInterruptHandler();
@@ -34,7 +51,7 @@ int main(int argc, char** argv) {
                                .in = std::cin,
                                .out = std::cout,
                                .err = std::cerr,
-                               .errIsTerminal = ::isatty(STDERR_FILENO) == 1,
+                               .errIsTerminal = ErrIsTerminal(),
                                .interrupted = cli::Interrupted};
   return cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment);
 }

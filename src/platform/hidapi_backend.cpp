@@ -1,10 +1,11 @@
 #include "hidapi_backend.h"
 
-#include <hidapi/hidapi.h>
+#include <hidapi.h>  // found through the pkg-config include folder, on every system
 
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,7 +19,7 @@ constexpr std::size_t kStringBufferLength = 256;  // wide characters, terminator
 // The library's message for `device`, or for the last call without a device.
 std::string HidapiError(hid_device* device) {
   const wchar_t* text = hid_error(device);
-  return text ? WideToUtf8(text) : std::string{};
+  return text ? SystemMessageOfHidapiError(WideToUtf8(text)) : std::string{};
 }
 
 class HidapiBackend;
@@ -47,7 +48,7 @@ class HidapiDevice final : public HidDevice {
   std::optional<std::string> ManufacturerString() override { return QueryString(hid_get_manufacturer_string); }
   std::optional<std::string> ProductString() override { return QueryString(hid_get_product_string); }
 
-  // hidraw reads are bounded by the read's own time-out instead.
+  // hidapi bounds each read by its own time-out instead, on Linux and Windows.
   void RequestTimeouts(std::chrono::milliseconds) override {}
 
   std::optional<std::size_t> Write(std::span<const std::uint8_t, kReportSize> report) override {
@@ -159,10 +160,12 @@ class HidapiBackend final : public HidBackend {
   std::string LastErrorText() const override { return lastError_; }
 
  private:
-  // hidapi's own text for a failed open is generic; errno says why (e.g. permission denied).
   static std::string OpenFailureText() {
-    const int code = errno;
-    if (code != 0) return std::generic_category().message(code);
+#ifndef _WIN32
+    // hidraw: hidapi's own text for a failed open is generic; errno says why
+    // (e.g. permission denied). On Windows hidapi keeps the system's message.
+    if (errno != 0) return std::generic_category().message(errno);
+#endif
     return HidapiError(nullptr);
   }
 
@@ -174,6 +177,18 @@ class HidapiBackend final : public HidBackend {
 };
 
 }  // namespace
+
+std::string SystemMessageOfHidapiError(std::string text) {
+  // "<operation>: (0x<8 hex digits>) <message>"
+  constexpr std::string_view kCodeOpen = ": (0x";
+  constexpr std::size_t kCodeLength = kCodeOpen.size() + 8 + 2;  // digits, then ") "
+  const auto at = text.find(kCodeOpen);
+  if (at == std::string::npos || text.size() < at + kCodeLength) return text;
+  const auto digits = std::string_view(text).substr(at + kCodeOpen.size(), 8);
+  const bool hex = digits.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+  if (!hex || text.compare(at + kCodeOpen.size() + 8, 2, ") ") != 0) return text;
+  return text.substr(at + kCodeLength);
+}
 
 std::unique_ptr<HidBackend> MakeHidapiBackend(HidIds onlyIds, std::filesystem::path lockDirectory) {
   return std::make_unique<HidapiBackend>(onlyIds, std::move(lockDirectory));

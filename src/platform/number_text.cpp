@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
+#include <locale>
+#include <sstream>
 
 namespace platform {
 
@@ -143,11 +144,20 @@ bool TakeChar(std::string_view& text, char c) {
   return true;
 }
 
-// The "C" locale for strtold_l, so that a process locale with another decimal
-// point cannot change how the normalised text reads.
-locale_t ClassicLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return locale;
+// Reads a normalised text ("-0123.45e-6") in the classic locale, so that a
+// process locale with another decimal point cannot change how it reads. A
+// string stream is the portable form: it rounds to nearest in extended
+// precision wherever long double is extended, on Windows (where no strtold_l
+// exists and strtold follows the process locale) as on Linux, and fails on
+// overflow. Underflow to a subnormal or zero passes silently.
+std::optional<long double> ReadClassic(const std::string& normal) {
+  std::istringstream stream(normal);
+  stream.imbue(std::locale::classic());
+  long double value = 0;
+  stream >> value;
+  if (stream.fail() || stream.peek() != std::char_traits<char>::eof()) return std::nullopt;
+  if (std::isinf(value)) return std::nullopt;
+  return value;
 }
 
 std::optional<std::uint32_t> HexValue(char c) {
@@ -225,7 +235,7 @@ std::string FormatFixed(long double value, int precision, int digits, char separ
 std::optional<long double> ParseNumber(std::string_view text, char separator) {
   text = TrimSpaces(text);
   // Rebuilt as "[-]0<digits>.<digits>e[-]<digits>": the leading zero lets a
-  // lone separator read as zero, and the full stop suits strtold_l.
+  // lone separator read as zero, and the full stop suits the classic locale.
   std::string normal;
   normal.reserve(text.size() + 3);
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -251,10 +261,7 @@ std::optional<long double> ParseNumber(std::string_view text, char separator) {
   }
   if (!text.empty()) return std::nullopt;
 
-  const long double value = strtold_l(normal.c_str(), nullptr, ClassicLocale());
-  // Overflow fails; underflow to a subnormal or zero passes silently.
-  if (std::isinf(value)) return std::nullopt;
-  return value;
+  return ReadClassic(normal);
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {

@@ -7,6 +7,7 @@
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "ui/app_title.h"
+#include "ui/locale_change_forwarder.h"
 #include "ui/main_form.h"
 #include "ui/program_arguments.h"
 #include "ui/qt_message_pump.h"
@@ -32,6 +33,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   QApplication::setApplicationName(QStringLiteral("uvra"));
   QApplication::setApplicationDisplayName(title);
   QApplication::setWindowIcon(ApplicationIcon());
+  LocaleChangeForwarder localeChanges;
+  app.installNativeEventFilter(&localeChanges);
 
   // The adapter is not opened here: the first tick of the polling cycle finds it.
   USB usb(backend);

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -149,9 +150,15 @@ TEST(ParseNumber, ReadsWholeTextsOnly) {
 // point is a comma must not change how "1.5" reads or how 3.3 is written.
 TEST(NumberText, IgnoresTheProcessLocale) {
   const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  // The German locale by its Linux name, or by either of its Windows names.
+  bool german = false;
+  for (const char* name : {"de_DE.UTF-8", "de-DE", "German_Germany.1252"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      german = true;
+      break;
+    }
   }
+  if (!german) GTEST_SKIP() << "no German locale is installed";
   const auto parsed = ParseNumber("1.5", '.');
   const auto text = FormatFixed(3.3f, 5, 2, '.');
   std::setlocale(LC_ALL, previous.c_str());

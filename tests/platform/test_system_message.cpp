@@ -20,8 +20,14 @@ TEST(SystemMessage, TrailingBlanksControlCharactersAndFullStopsAreCut) {
 TEST(WideText, EncodesUtf8AndReplacesWhatCannotBeEncoded) {
   EXPECT_EQ(platform::WideToUtf8(L"N-ORBE"), "N-ORBE");
   EXPECT_EQ(platform::WideToUtf8(L"\u00B0C \u20AC \U0001F50B"), "\xC2\xB0" "C \xE2\x82\xAC \xF0\x9F\x94\x8B");
-  const wchar_t bad[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), 0};
-  EXPECT_EQ(platform::WideToUtf8(bad), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  // Surrogates outside a pair, in either order and at the end.
+  const wchar_t lone[] = {static_cast<wchar_t>(0xD800), L'A', static_cast<wchar_t>(0xDC00),
+                          static_cast<wchar_t>(0xDBFF), 0};
+  EXPECT_EQ(platform::WideToUtf8(lone), "\xEF\xBF\xBD" "A" "\xEF\xBF\xBD\xEF\xBF\xBD");
+  if constexpr (sizeof(wchar_t) == 4) {  // UTF-32 can hold values beyond Unicode
+    const wchar_t bad[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), 0};
+    EXPECT_EQ(platform::WideToUtf8(bad), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+# shellcheck shell=bash disable=SC2154  # root and cache come from scripts/windows
+# Cross-builds the Windows libraries the programs need (Qt's base module,
+# hidapi, GoogleTest) from Debian's sources, once, into a cache outside the
+# work tree that every later run reuses. Sourced by scripts/windows.
+#
+# Expects: root (the repository), cache (the cache folder for this compiler).
+
+qt_version=6.4.2
+hidapi_version=0.13.1
+# Raise when the build recipe below changes, so that a stale build is not reused.
+recipe=1
+
+src_cache="$cache/src"
+qt_prefix="$cache/qtbase-$qt_version-r$recipe"
+hidapi_prefix="$cache/hidapi-$hidapi_version-r$recipe"
+gtest_prefix="$cache/googletest-r$recipe"
+headers_prefix="$cache/header-libraries-r$recipe"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+
+log() { printf '%s\n' "$*" >&2; }
+
+# apt-get with a private list of Debian's sources, so that the system's apt
+# sources and its lock are left alone: source packages, and binary packages
+# that are only unpacked, never installed.
+private_apt() {
+  local apt_dir="$src_cache/apt"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  printf '%s\n' "deb http://deb.debian.org/debian bookworm main" \
+                 "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.list"
+  local opts=(-q -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+              -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/nonexistent"
+              -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
+  if ! ls "$apt_dir"/lists/*_Packages* >/dev/null 2>&1; then
+    apt-get "${opts[@]}" update >&2
+  fi
+  apt-get "${opts[@]}" "$@" >&2
+}
+
+fetch_source_package() {
+  (cd "$src_cache" && private_apt source --download-only "$1")
+}
+
+# Unpacks the upstream tarball; Debian's own patches concern the Linux build.
+unpack_upstream() {
+  local tarball="$1" dir="$2"
+  if [ ! -d "$dir" ]; then
+    local tmp="$dir.unpacking"
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    tar -xf "$tarball" -C "$tmp" --strip-components=1
+    mv "$tmp" "$dir"
+  fi
+}
+
+build_qtbase() {
+  [ -f "$qt_prefix/.complete" ] && return 0
+  mkdir -p "$src_cache"
+  ls "$src_cache"/qt6-base_$qt_version+dfsg.orig.tar.xz >/dev/null 2>&1 || fetch_source_package qt6-base
+  local src="$src_cache/qtbase-$qt_version" build="$cache/build/qtbase-$qt_version-r$recipe"
+  unpack_upstream "$src_cache/qt6-base_$qt_version+dfsg.orig.tar.xz" "$src"
+
+  # Debian's tarball drops the tablet headers of the Windows platform plugin:
+  # use Wine's header of the same API (from libwine-dev, unpacked, not installed).
+  local wintab="$src/src/3rdparty/wintab"
+  if [ ! -f "$wintab/pktdef.h" ]; then
+    local wine_dir="$src_cache/libwine-dev"
+    mkdir -p "$wine_dir"
+    ls "$wine_dir"/libwine-dev_*.deb >/dev/null 2>&1 || (cd "$wine_dir" && private_apt download libwine-dev)
+    dpkg-deb -x "$wine_dir"/libwine-dev_*.deb "$wine_dir/x"
+    mkdir -p "$wintab"
+    cp "$wine_dir/x/usr/include/wine/wine/windows/wintab.h" "$wintab/wine_wintab.h"
+    cp "$wine_dir/x/usr/include/wine/wine/windows/pktdef.h" "$wintab/pktdef.h"
+    cp "$root/scripts/windows.d/wintab.h" "$wintab/wintab.h"
+  fi
+
+  # Qt's installed package files remember the toolchain file: give them a copy
+  # that outlives this work tree.
+  local qt_toolchain="$cache/build/toolchain-qtbase-r$recipe.cmake"
+  cp "$toolchain" "$qt_toolchain"
+
+  # Left out to save build time: image formats the programs never read, and
+  # the Direct2D platform plugin (a second build of the Windows one). Qt
+  # 6.4.2's Windows plugin needs DirectWrite's font database only with
+  # Direct2D, so DirectWrite goes too; fonts are drawn through GDI.
+  log "Cross-building Qt $qt_version for Windows (about an hour on two cores; log in $build.log)"
+  # Its own compiler cache, so a restarted build is quick and others' caches stay.
+  export CCACHE_DIR="$cache/ccache-qtbase" CCACHE_MAXSIZE=4G
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  mkdir -p "$build"
+  {
+    cmake -S "$src" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
+      -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DBUILD_SHARED_LIBS=ON \
+      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+      -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+      -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
+      -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+      -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON \
+      -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF \
+      -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF \
+      -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
+      -DFEATURE_system_doubleconversion=OFF \
+      -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+      -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
+      -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF
+    nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
+    cmake --install "$build"
+  } >"$build.log" 2>&1 || { log "The Qt build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
+  touch "$qt_prefix/.complete"
+}
+
+build_hidapi() {
+  [ -f "$hidapi_prefix/.complete" ] && return 0
+  mkdir -p "$src_cache"
+  ls "$src_cache"/hidapi_$hidapi_version.orig.tar.gz >/dev/null 2>&1 || fetch_source_package hidapi
+  local src="$src_cache/hidapi-$hidapi_version" build="$cache/build/hidapi-$hidapi_version-r$recipe"
+  unpack_upstream "$src_cache/hidapi_$hidapi_version.orig.tar.gz" "$src"
+  log "Cross-building hidapi $hidapi_version for Windows"
+  {
+    cmake -S "$src" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$hidapi_prefix" -DBUILD_SHARED_LIBS=ON
+    nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
+    cmake --install "$build"
+  } >"$build.log" 2>&1 || { log "The hidapi build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
+  touch "$hidapi_prefix/.complete"
+}
+
+# GoogleTest from the sources Debian ships with libgtest-dev.
+build_googletest() {
+  [ -f "$gtest_prefix/.complete" ] && return 0
+  local build="$cache/build/googletest-r$recipe"
+  log "Cross-building GoogleTest for Windows"
+  {
+    cmake -S /usr/src/googletest -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+    nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
+    cmake --install "$build"
+  } >"$build.log" 2>&1 || { log "The GoogleTest build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
+  touch "$gtest_prefix/.complete"
+}
+
+# The licence texts that the packages ship, kept in each library's prefix.
+install_licences() {
+  if [ ! -d "$qt_prefix/licenses" ]; then
+    local src="$src_cache/qtbase-$qt_version"
+    mkdir -p "$qt_prefix/licenses/3rdparty"
+    # Used under the LGPL: every text but the commercial licence.
+    find "$src/LICENSES" -name '*.txt' ! -name '*Commercial*' -exec cp {} "$qt_prefix/licenses/" \;
+    # The libraries that Qt bundles into the DLLs the programs load.
+    local library
+    for library in double-conversion freetype harfbuzz-ng libjpeg libpng md4c pcre2 pixman tinycbor zlib \
+                   easing forkfd icc blake2 rfc6234; do
+      [ -d "$src/src/3rdparty/$library" ] || continue
+      mkdir -p "$qt_prefix/licenses/3rdparty/$library"
+      find "$src/src/3rdparty/$library" -maxdepth 2 \( -iname 'LICENSE*' -o -iname 'LICENCE*' -o -iname 'COPYING*' -o -iname 'FTL.TXT' \) \
+        -exec cp {} "$qt_prefix/licenses/3rdparty/$library/" \;
+    done
+  fi
+  if [ ! -d "$hidapi_prefix/licenses" ]; then
+    mkdir -p "$hidapi_prefix/licenses"
+    cp "$src_cache/hidapi-$hidapi_version"/LICENSE*.txt "$hidapi_prefix/licenses/"
+  fi
+}
+
+# CLI11 and nlohmann-json are headers alone, the same for every system, but
+# their package files point at /usr/include, where a cross build must not
+# look (glibc's headers are there). A copy in a prefix of their own, whose
+# package files find the headers next to themselves, serves the Windows build.
+stage_header_libraries() {
+  [ -f "$headers_prefix/.complete" ] && return 0
+  rm -rf "$headers_prefix"
+  mkdir -p "$headers_prefix/include" "$headers_prefix/share/cmake"
+  cp -r /usr/include/CLI /usr/include/nlohmann "$headers_prefix/include/"
+  cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$headers_prefix/share/cmake/"
+  touch "$headers_prefix/.complete"
+}

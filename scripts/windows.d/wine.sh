@@ -1,0 +1,27 @@
+# shellcheck shell=bash disable=SC2154  # cache comes from scripts/windows
+# Wine for running the Windows programs and tests. Sourced by scripts/windows.
+#
+# Expects: cache (the cache folder). Wine keeps its own prefix there, so that
+# the user's ~/.wine is left alone.
+
+export WINEPREFIX="$cache/wine"
+export WINEDEBUG=-all
+# No prompts to install Wine's .NET and browser engines: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Debian installs the 64-bit loader and server outside the PATH.
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+# Creates the prefix once, then keeps one server running for the whole run:
+# each program then starts in a fraction of a second instead of about four.
+# The server's output goes nowhere, or whoever reads it (ctest) waits on it.
+start_wine() {
+  if [ ! -f "$WINEPREFIX/.uvra-ready" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX" >&2
+    "$wine64" wineboot -i >/dev/null 2>&1
+    "$wineserver" -w
+    touch "$WINEPREFIX/.uvra-ready"
+  fi
+  "$wineserver" -p >/dev/null 2>&1 </dev/null
+  trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+}

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
 #include <QPushButton>
 #include <QString>
 #include <gtest/gtest.h>
@@ -30,6 +33,24 @@
 #include "ui/qt_message_pump.h"
 
 namespace uitest {
+
+// Sets the default locale and tells the window, as the system does on a change.
+class ScopedLocale {
+ public:
+  ScopedLocale(ui::TMainForm& form, const QLocale& locale) : form_(form) { Set(locale); }
+  ~ScopedLocale() { Set(original_); }
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  void Set(const QLocale& locale) {
+    QLocale::setDefault(locale);
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(&form_, &change);
+  }
+  ui::TMainForm& form_;
+  QLocale original_ = QLocale();
+};
 
 // The link's messages as the status bar shows them.
 inline const QString kReceived = QStringLiteral("65 bytes received");

@@ -27,24 +27,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-// Sets the default locale and tells the window, as the system does on a change.
-class ScopedLocale {
- public:
-  ScopedLocale(ui::TMainForm& form, const QLocale& locale) : form_(form) { Set(locale); }
-  ~ScopedLocale() { Set(original_); }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-
- private:
-  void Set(const QLocale& locale) {
-    QLocale::setDefault(locale);
-    QEvent change(QEvent::LocaleChange);
-    QCoreApplication::sendEvent(&form_, &change);
-  }
-  ui::TMainForm& form_;
-  QLocale original_ = QLocale();
-};
-
 const QLocale kCommaLocale(QLocale::German, QLocale::Germany);
 
 bool Tinted(const ui::TMainForm& form, int row) {

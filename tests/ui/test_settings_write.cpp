@@ -91,24 +91,6 @@ TEST(SettingsWrite, AfterStartSendsEveryDefaultByteByByteEndsAndReadsBack) {
   EXPECT_EQ(rig.questionsAsked.size(), 1u) << "no read before: the defaults are asked about";
 }
 
-// Sets the default locale and tells the window, as the system does on a change.
-class ScopedLocale {
- public:
-  ScopedLocale(ui::TMainForm& form, const QLocale& locale) : form_(form) { Set(locale); }
-  ~ScopedLocale() { Set(original_); }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-
- private:
-  void Set(const QLocale& locale) {
-    QLocale::setDefault(locale);
-    QEvent change(QEvent::LocaleChange);
-    QCoreApplication::sendEvent(&form_, &change);
-  }
-  ui::TMainForm& form_;
-  QLocale original_;
-};
-
 TEST(SettingsWrite, RowTextsAsSentAndReadBack) {
   struct Case {
     const char* name;

@@ -69,8 +69,11 @@ build_qtbase() {
     mkdir -p "$wintab"
     cp "$wine_dir/x/usr/include/wine/wine/windows/wintab.h" "$wintab/wine_wintab.h"
     cp "$wine_dir/x/usr/include/wine/wine/windows/pktdef.h" "$wintab/pktdef.h"
-    cp "$root/scripts/windows.d/wintab.h" "$wintab/wintab.h"
   fi
+  # The stand-in is the repository's own: refreshed on every run, so that a
+  # mended one reaches a build that stopped on it (only if changed, so that
+  # nothing is rebuilt for it otherwise).
+  cmp -s "$root/scripts/windows.d/wintab.h" "$wintab/wintab.h" || cp "$root/scripts/windows.d/wintab.h" "$wintab/wintab.h"
 
   # Qt's installed package files remember the toolchain file: give them a copy
   # that outlives this work tree.

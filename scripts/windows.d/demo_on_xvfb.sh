@@ -25,7 +25,9 @@ title="UVRA - Utulity "
 cmake --install "$build" --prefix "$work/uvra" >/dev/null
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# 1024x768: the screen size that Wine assumes when Xvfb tells it none, so
+# that the maximized window fills the screenshot.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done

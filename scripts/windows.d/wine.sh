@@ -14,7 +14,8 @@ wineserver=/usr/lib/wine/wineserver
 
 # Creates the prefix once, then keeps one server running for the whole run:
 # each program then starts in a fraction of a second instead of about four.
-# The server's output goes nowhere, or whoever reads it (ctest) waits on it.
+# The server's and its services' output goes nowhere, or whoever reads it
+# (ctest) waits on it.
 start_wine() {
   if [ ! -f "$WINEPREFIX/.uvra-ready" ]; then
     echo "Creating the Wine prefix $WINEPREFIX" >&2
@@ -23,5 +24,9 @@ start_wine() {
     touch "$WINEPREFIX/.uvra-ready"
   fi
   "$wineserver" -p >/dev/null 2>&1 </dev/null
+  # The first program starts Wine's own services, which stay with the server
+  # and keep the output they were given: let them have none, or ctest, which
+  # waits until its test's output closes, waits for ever.
+  "$wine64" cmd.exe /c exit >/dev/null 2>&1 </dev/null
   trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 }

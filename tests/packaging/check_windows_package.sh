@@ -26,6 +26,13 @@ installer="$(ls "$out"/uvra-*-win64.exe)"
 programs=(uvra.exe uvra-demo.exe)
 grep -q '^uvra-cli:' <(cmake --build "$build" --target help) && programs+=(uvra-cli.exe)
 
+# A PE32+ header. The headers are read whole first: grep -q would stop
+# reading early, and objdump's broken pipe would fail the pipeline.
+is_64_bit() {
+  local headers
+  headers="$("$objdump" -p "$1")" && grep -q 'Magic.*20b' <<<"$headers"
+}
+
 # What a tree must hold: the programs, what they import, the platform plugin, the licences.
 check_tree() {  # folder description
   local tree="$1" what="$2" file dll
@@ -36,10 +43,12 @@ check_tree() {  # folder description
   for file in "$tree"/*.exe "$tree"/*.dll "$tree"/platforms/*.dll "$tree"/styles/*.dll; do
     [ -f "$file" ] || continue
     [[ "$(basename "$file")" == Uninstall.exe ]] && continue
-    "$objdump" -p "$file" | grep -q 'Magic.*20b' || fail "$what: ${file#"$tree"/} is not 64-bit"
+    is_64_bit "$file" || fail "$what: ${file#"$tree"/} is not 64-bit"
     while read -r dll; do
       [ -f "$tree/$dll" ] && continue
       grep -qxF "${dll,,}" <<<"$system_dlls" && continue
+      # API-set contracts: names that the Windows loader maps to its own DLLs.
+      [[ "${dll,,}" == api-ms-win-* || "${dll,,}" == ext-ms-win-* ]] && continue
       fail "$what: ${file#"$tree"/} imports $dll, which is neither shipped nor part of Windows"
     done < <("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
   done
@@ -55,7 +64,7 @@ check_tree "$work/zip/$top" "the zip"
 
 # 2. The installer: 64-bit, silent, into the 64-bit Program Files, with
 #    Start-menu entries for both window programs.
-"$objdump" -p "$installer" | grep -q 'Magic.*20b' || fail "the installer is not a 64-bit program"
+is_64_bit "$installer" || fail "the installer is not a 64-bit program"
 "$wine64" "$installer" /S || fail "the installer failed"
 installed="$WINEPREFIX/drive_c/Program Files/uvra"
 [ -d "$installed" ] || fail "nothing installed in $installed"

@@ -23,7 +23,8 @@ start_wine() {
     "$wineserver" -w
     touch "$WINEPREFIX/.uvra-ready"
   fi
-  "$wineserver" -p >/dev/null 2>&1 </dev/null
+  # Fails when a server for this prefix already runs, which serves as well.
+  "$wineserver" -p >/dev/null 2>&1 </dev/null || true
   # The first program starts Wine's own services, which stay with the server
   # and keep the output they were given: let them have none, or ctest, which
   # waits until its test's output closes, waits for ever.

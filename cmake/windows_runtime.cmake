@@ -1,7 +1,7 @@
 # The DLLs and Qt plugins that the Windows programs load at run time, found
 # in the cross-built Qt and hidapi and in the MinGW-w64 runtime:
 #
-#   UVRA_WINDOWS_DLLS            DLLs that sit next to the programs
+#   UVRA_WINDOWS_DLLS            DLLs that sit next to the programs (stripped copies)
 #   UVRA_WINDOWS_PLUGINS         "<folder>|<file>" pairs: Qt plugins by folder
 #   UVRA_WINDOWS_LICENCE_DIRS    "<name>|<folder>" pairs: licence texts to ship
 #   UVRA_WINDOWS_RUNTIME_DIR     a folder in the build tree laid out like the
@@ -59,14 +59,38 @@ endforeach()
 get_filename_component(qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
 set(UVRA_WINDOWS_LICENCE_DIRS "qtbase|${qt_prefix}/licenses" "hidapi|${HIDAPI_PREFIX}/licenses")
 
+# Copies a DLL into the runtime folder without its symbols: the MinGW and Qt
+# builds keep them, which would more than double the packages (libstdc++
+# alone has 24 MB). The copy keeps the original's time, so that a later run
+# copies and strips only what changed. Sets <out> to the copy.
+function(uvra_runtime_copy dll folder out)
+  get_filename_component(name "${dll}" NAME)
+  file(COPY "${dll}" DESTINATION "${folder}")
+  execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded --preserve-dates "${folder}/${name}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "Could not strip ${folder}/${name}")
+  endif()
+  set(${out} "${folder}/${name}" PARENT_SCOPE)
+endfunction()
+
+# The packages ship the copies.
 set(UVRA_WINDOWS_RUNTIME_DIR "${CMAKE_BINARY_DIR}/windows-runtime")
-file(COPY ${UVRA_WINDOWS_DLLS} DESTINATION "${UVRA_WINDOWS_RUNTIME_DIR}")
+set(copies)
+foreach(dll IN LISTS UVRA_WINDOWS_DLLS)
+  uvra_runtime_copy("${dll}" "${UVRA_WINDOWS_RUNTIME_DIR}" copy)
+  list(APPEND copies "${copy}")
+endforeach()
+set(UVRA_WINDOWS_DLLS ${copies})
+set(copies)
 foreach(pair IN LISTS UVRA_WINDOWS_PLUGINS)
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 folder)
   list(GET pair 1 dll)
-  file(COPY "${dll}" DESTINATION "${UVRA_WINDOWS_RUNTIME_DIR}/${folder}")
+  uvra_runtime_copy("${dll}" "${UVRA_WINDOWS_RUNTIME_DIR}/${folder}" copy)
+  list(APPEND copies "${folder}|${copy}")
 endforeach()
+set(UVRA_WINDOWS_PLUGINS ${copies})
 
 # A Unix path as Wine's Z: drive sees it.
 function(uvra_wine_path path out)

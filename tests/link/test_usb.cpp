@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "sim/simulated_bus.h"
 
@@ -236,6 +237,8 @@ struct SearchCase {
   std::string text;
   std::string openedPath;  // empty: none
 };
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class SearchTest : public LinkTest, public ::testing::WithParamInterface<SearchCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "platform/number_text.h"
 
@@ -39,6 +40,8 @@ struct CalcCase {
   std::array<std::string, 4> rows;  // rows 8 to 11 as Fixed(7, 4) shows them
   std::optional<std::string> error;
 };
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const CalcCase& c, std::ostream* os) { *os << c.name; }
 
 class CalibrationTest : public ::testing::TestWithParam<CalcCase> {};
 

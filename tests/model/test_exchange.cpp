@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "model/write_check.h"
@@ -84,6 +85,8 @@ struct ReadFaultCase {
   bool succeeds;
   std::string failure;
 };
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const ReadFaultCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsReadFault : public ::testing::TestWithParam<ReadFaultCase> {};
 
@@ -190,6 +193,8 @@ struct CheckCase {
   std::function<void(TSettingsBlock&)> change;  // what the controller holds differently
   std::string message;
 };
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteCheck : public ::testing::TestWithParam<CheckCase> {};
 

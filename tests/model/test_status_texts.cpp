@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -40,6 +41,8 @@ struct TextsCase {
   char separator;
   Texts expected;
 };
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusTextsTest : public ::testing::TestWithParam<TextsCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,12 +178,15 @@ struct Cell {
   std::size_t fault;
 };
 
-std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
-  const char* sequence = info.param.sequence == Sequence::Poll   ? "Poll"
-                         : info.param.sequence == Sequence::Read ? "Read"
-                                                                 : "Write";
-  return std::string(sequence) + "At" + std::to_string(info.param.at) + "_" + Faults()[info.param.fault].name;
+std::string NameOf(const Cell& cell) {
+  const char* sequence = cell.sequence == Sequence::Poll   ? "Poll"
+                         : cell.sequence == Sequence::Read ? "Read"
+                                                           : "Write";
+  return std::string(sequence) + "At" + std::to_string(cell.at) + "_" + Faults()[cell.fault].name;
 }
+std::string CellName(const ::testing::TestParamInfo<Cell>& info) { return NameOf(info.param); }
+// ctest lists a cell by its name, not by its bytes.
+void PrintTo(const Cell& cell, std::ostream* os) { *os << NameOf(cell); }
 
 // Transactions of each sequence: a poll's fetch and request; a read's opening
 // fetch, request and final fetch; a write's opening fetch, 47 byte commands,

@@ -10,6 +10,16 @@ using platform::LongPause;
 using platform::PumpForm;
 using platform::ShortPause;
 
+namespace {
+
+// Sends one command of a write. When the send failed and the link has the
+// adapter open again, the command never left: it goes now, before its wait.
+void SendWriteCommand(USB& usb) {
+  if (!usb.Transact() && usb.USBError == USB::kReconnected) usb.Transact();
+}
+
+}  // namespace
+
 bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched) {
   protocol::FetchBlock(usb.OutBuffer);
   const bool ok = usb.Transact();
@@ -81,17 +91,14 @@ SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeI
   const SettingsImage image = takeImage();
   for (std::size_t offset = 0; offset < image.size(); ++offset) {
     protocol::WriteSettingsByte(usb.OutBuffer, static_cast<std::uint8_t>(offset), image[offset]);
-    if (!usb.Transact() && usb.USBError == USB::kReconnected) {
-      // The send failed and the link has the adapter open again: the byte
-      // never left, so it goes now, before its wait.
-      usb.Transact();
-    }
+    SendWriteCommand(usb);
     hooks.progress(offset + 1);
     hooks.pause(ShortPause, PumpForm::EveryTurn);
     hooks.showStatus();
   }
+  // Without the end the controller keeps its old settings.
   protocol::EndSettingsWrite(usb.OutBuffer);
-  usb.Transact();
+  SendWriteCommand(usb);
   hooks.progress(kWriteCommandCount);
   hooks.pause(ShortPause, PumpForm::EveryTurn);
   hooks.showStatus();

@@ -163,9 +163,10 @@ model::SettingsImage ImageWith(float warningVoltage) {
 }
 
 // A send that fails while the adapter is found again never reached the
-// controller; the byte goes again at once, so the controller stores it.
-TEST(SettingsWrite, AByteCommandLostToAReconnectIsSentAgain) {
-  for (std::size_t lost = 0; lost < TSettingsBlock::kSize; lost += 9) {
+// controller; the command goes again at once, so the controller stores the
+// bytes. The last command (47) is the end, without which it keeps none.
+TEST(SettingsWrite, ACommandLostToAReconnectIsSentAgain) {
+  for (const std::size_t lost : {0, 9, 18, 27, 36, 45, 46, 47}) {
     SCOPED_TRACE(lost);
     ExchangeBench bench;
     const model::SettingsImage image = ImageWith(3.9f);

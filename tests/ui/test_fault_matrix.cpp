@@ -282,9 +282,9 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
     }
     case Sequence::Write: {
       const auto& held = rig.controller.Settings().bytes;
-      const bool byteCommand = cell.at >= 1 && cell.at <= 47;
-      if (byteCommand && std::string(fault.name) == "WriteFailsOnce") {
-        EXPECT_TRUE(rig.errors.empty()) << "a byte command lost to a reconnect was not sent again";
+      const bool writeCommand = cell.at >= 1 && cell.at <= 48;  // the bytes and the end
+      if (writeCommand && std::string(fault.name) == "WriteFailsOnce") {
+        EXPECT_TRUE(rig.errors.empty()) << "a write command lost to a reconnect was not sent again";
       }
       if (rig.errors.empty()) {
         EXPECT_EQ(held, intended.bytes) << "the controller holds other settings than sent, and nothing said so";

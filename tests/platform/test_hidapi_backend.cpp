@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <string>
 #include <utility>
 
@@ -34,6 +38,29 @@ TEST(HidapiBackend, ListingTwiceEitherCountsOrSaysWhy) {
     }
   }
 }
+
+#ifdef _WIN32
+// Wine's ntdll exports its version; Windows' does not.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Under Wine 8 hidapi cannot start: listing says why, every time, and the
+// link reports the adapter absent with its usual text.
+TEST(HidapiBackend, UnderWineHidapiCannotStartAndTheAdapterIsAbsent) {
+  if (!UnderWine()) GTEST_SKIP() << "not under Wine";
+  auto backend = platform::MakeHidapiBackend({USB::AdapterVendorID, USB::AdapterProductID});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(backend->ListInterfaces().has_value());
+    EXPECT_FALSE(backend->LastErrorText().empty());
+  }
+  USB usb(*backend);
+  EXPECT_FALSE(usb.Transact());
+  EXPECT_EQ(usb.USBError, USB::kNotFound);
+  EXPECT_EQ(usb.USBStatusText, "No connection to N-ORBE QL5 USB Adapter to close");
+}
+#endif
 
 TEST(HidapiBackend, OpeningAMissingPathFailsWithTheSystemMessage) {
   auto backend = platform::MakeHidapiBackend({USB::AdapterVendorID, USB::AdapterProductID});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "platform/float_arith.h"
@@ -64,6 +65,10 @@ struct RowCase {
   std::size_t offset;
   std::vector<std::uint8_t> bytes;
 };
+// ctest lists a case by what is typed, not by its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << "row " << c.row << " \"" << c.text << "\" with '" << c.separator << "'";
+}
 
 class ParseRowTest : public ::testing::TestWithParam<RowCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "protocol/settings_block.h"
 #include "protocol/status_block.h"
 
@@ -20,6 +22,8 @@ struct UnpackCase {
   std::uint8_t length;
   std::size_t expectedCopied;
 };
+// ctest lists a case by its length byte, not by its bytes.
+void PrintTo(const UnpackCase& c, std::ostream* os) { *os << "length " << int{c.length}; }
 
 class UnpackTest : public ::testing::TestWithParam<UnpackCase> {};
 

@@ -6,7 +6,7 @@
 # (the calibrated readings of 13.20 V and 3.30 V a cell show what happened).
 #
 #   demo_on_xvfb.sh <build dir> <screenshot.png>
-# Expects WINEPREFIX and a running wineserver (scripts/windows test).
+# Expects WINEPREFIX (scripts/windows test); restarts the prefix's wineserver.
 set -euo pipefail
 build="$1"
 screenshot="$2"
@@ -37,6 +37,15 @@ export DISPLAY
 openbox >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Wine's desktop process takes the display of the program that starts it and
+# lingers a few seconds after the last one ends: one left by a program run
+# without a display (a test) would take the demo's window, which then never
+# shows. A fresh server starts the desktop on this display.
+wineserver=/usr/lib/wine/wineserver
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -w
+"$wineserver" -p >/dev/null 2>&1 </dev/null || true
 
 /usr/lib/wine/wine64 "$work/uvra/uvra-demo.exe" >"$work/demo.log" 2>&1 &
 demo=$!

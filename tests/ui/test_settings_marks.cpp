@@ -40,6 +40,16 @@ std::string Tooltip(const ui::TMainForm& form, int row) {
 const Rows kPlainRows = {"3.9", "4.1", "2.9", "0.1", "45", "55", "20", "600", "1", "1", "1", "1"};
 const Rows kPlainRowsComma = {"3,9", "4,1", "2,9", "0,1", "45", "55", "20", "600", "1", "1", "1", "1"};
 
+// A connected window whose settings were read (so that only the marks ask
+// before a write), with plain texts typed into every row and an empty trace.
+void ReadThenTypePlainRows(ExchangeRig& rig, const Rows& rows) {
+  rig.AddSteeredAdapter();
+  rig.Connect();
+  rig.form.ReadSettingsButton->click();
+  rig.bus.ClearTrace();
+  SetSettingsColumn(rig.form, 0, rows);
+}
+
 TEST(SettingsMarks, EachMarkSaysWhatTheWriteThenSends) {
   struct Case {
     int row;
@@ -76,11 +86,7 @@ TEST(SettingsMarks, EachMarkSaysWhatTheWriteThenSends) {
     auto rig = std::make_unique<ExchangeRig>();
     std::optional<ScopedLocale> locale;
     if (c.commaLocale) locale.emplace(rig->form, kCommaLocale);
-    rig->AddSteeredAdapter();
-    rig->Connect();
-    rig->form.ReadSettingsButton->click();  // so that only the marks ask
-    rig->bus.ClearTrace();
-    SetSettingsColumn(rig->form, 0, c.commaLocale ? kPlainRowsComma : kPlainRows);
+    ReadThenTypePlainRows(*rig, c.commaLocale ? kPlainRowsComma : kPlainRows);
     ui::SetCellString(*rig->form.SettingsStringGrid, 1, c.row, c.text);
 
     EXPECT_EQ(Tinted(rig->form, c.row), !c.tooltip.empty());
@@ -111,11 +117,7 @@ TEST(SettingsMarks, EachMarkSaysWhatTheWriteThenSends) {
 
 TEST(SettingsMarks, TooLargeForASingleIsMarkedAndTheWriteStopsAsTheMarkSays) {
   ExchangeRig rig;
-  rig.AddSteeredAdapter();
-  rig.Connect();
-  rig.form.ReadSettingsButton->click();  // so that only the marks ask
-  rig.bus.ClearTrace();
-  SetSettingsColumn(rig.form, 0, kPlainRows);
+  ReadThenTypePlainRows(rig, kPlainRows);
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 9, "1e39");
   EXPECT_TRUE(Tinted(rig.form, 9));
   EXPECT_EQ(Tooltip(rig.form, 9),
@@ -180,11 +182,7 @@ TEST(SettingsMarks, MeasuredVoltageMarksSayWhatCalCalcUses) {
 
 TEST(SettingsMarks, NoToTheQuestionSendsNothingAndChangesNothing) {
   ExchangeRig rig;
-  rig.AddSteeredAdapter();
-  rig.Connect();
-  rig.form.ReadSettingsButton->click();  // so that only the marks ask
-  rig.bus.ClearTrace();
-  SetSettingsColumn(rig.form, 0, kPlainRows);
+  ReadThenTypePlainRows(rig, kPlainRows);
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "abc");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 4, "300");
   const protocol::TSettingsBlock before = rig.form.SettingsBlock;

@@ -51,6 +51,23 @@ unpack_upstream() {
   fi
 }
 
+# Configures, builds (niced, so the machine stays usable) and installs one
+# CMake project in Release into its prefix, with all output in <build>.log,
+# then marks the prefix complete.
+#   cross_build <name> <source> <build> <prefix> [cmake options...]
+cross_build() {
+  local name="$1" src="$2" build="$3" prefix="$4"
+  shift 4
+  mkdir -p "$build"
+  # Chained: errexit does not apply inside a group that is followed by ||.
+  {
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+      nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}" &&
+      cmake --install "$build"
+  } >"$build.log" 2>&1 || { log "The $name build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
+  touch "$prefix/.complete"
+}
+
 build_qtbase() {
   [ -f "$qt_prefix/.complete" ] && return 0
   mkdir -p "$src_cache"
@@ -88,31 +105,23 @@ build_qtbase() {
   # Its own compiler cache, so a restarted build is quick and others' caches stay.
   export CCACHE_DIR="$cache/ccache-qtbase" CCACHE_MAXSIZE=4G
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-  mkdir -p "$build"
-  {
-    cmake -S "$src" -B "$build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
-      -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DBUILD_SHARED_LIBS=ON \
-      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-      -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
-      -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
-      -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-      -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON \
-      -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF \
-      -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF \
-      -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
-      -DFEATURE_system_doubleconversion=OFF \
-      -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-      -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
-      -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF
-    nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
-    cmake --install "$build"
-  } >"$build.log" 2>&1 || { log "The Qt build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
-  touch "$qt_prefix/.complete"
+  cross_build Qt "$src" "$build" "$qt_prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON \
+    -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF \
+    -DFEATURE_harfbuzz=ON -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
+    -DFEATURE_system_doubleconversion=OFF \
+    -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF
 }
 
 build_hidapi() {
@@ -122,14 +131,7 @@ build_hidapi() {
   local src="$src_cache/hidapi-$hidapi_version" build="$cache/build/hidapi-$hidapi_version-r$recipe"
   unpack_upstream "$src_cache/hidapi_$hidapi_version.orig.tar.gz" "$src"
   log "Cross-building hidapi $hidapi_version for Windows"
-  {
-    cmake -S "$src" -B "$build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$hidapi_prefix" -DBUILD_SHARED_LIBS=ON
-    nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
-    cmake --install "$build"
-  } >"$build.log" 2>&1 || { log "The hidapi build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
-  touch "$hidapi_prefix/.complete"
+  cross_build hidapi "$src" "$build" "$hidapi_prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=ON
 }
 
 # GoogleTest from the sources Debian ships with libgtest-dev.
@@ -137,14 +139,8 @@ build_googletest() {
   [ -f "$gtest_prefix/.complete" ] && return 0
   local build="$cache/build/googletest-r$recipe"
   log "Cross-building GoogleTest for Windows"
-  {
-    cmake -S /usr/src/googletest -B "$build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
-    nice -n 10 cmake --build "$build" --parallel "${UVRA_JOBS:-2}"
-    cmake --install "$build"
-  } >"$build.log" 2>&1 || { log "The GoogleTest build failed; see $build.log"; tail -n 30 "$build.log" >&2; return 1; }
-  touch "$gtest_prefix/.complete"
+  cross_build GoogleTest /usr/src/googletest "$build" "$gtest_prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
 }
 
 # The licence texts that the packages ship, kept in each library's prefix.

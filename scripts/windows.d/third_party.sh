@@ -95,6 +95,7 @@ build_qtbase() {
   # Qt's installed package files remember the toolchain file: give them a copy
   # that outlives this work tree.
   local qt_toolchain="$cache/build/toolchain-qtbase-r$recipe.cmake"
+  mkdir -p "$cache/build"
   cp "$toolchain" "$qt_toolchain"
 
   # Left out to save build time: image formats the programs never read, and

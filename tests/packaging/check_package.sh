@@ -27,6 +27,7 @@ expect_file /usr/share/applications/uvra-demo.desktop 644
 expect_file /usr/share/icons/hicolor/32x32/apps/uvra.png 644
 expect_file /usr/share/icons/hicolor/scalable/apps/uvra.svg 644
 expect_file "$rules_dir/70-uvra-adapter.rules" 644
+expect_file /usr/share/doc/uvra/copyright 644
 
 # 2. The rule: lowercase IDs taken from the link's constants, uaccess, no world access.
 rule="$work/root$rules_dir/70-uvra-adapter.rules"
@@ -49,6 +50,22 @@ for expected in '.TH UVRA-CLI "1"' "settings write FILE" "KEY=VALUE" "Exit statu
   grep -qF -- "$expected" <<<"$man_text" || fail "uvra-cli.1 lacks $expected"
 done
 
+# 3c. The copyright file is in Debian's machine-readable form: uvra under the
+#     MIT licence of LICENSE, word for word, and the licences of the libraries
+#     it links to; every licence named has its paragraph.
+copyright="$work/root/usr/share/doc/uvra/copyright"
+head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  || fail "copyright is not in the machine-readable format"
+grep -qx "Copyright: 2026 the uvra developers" "$copyright" || fail "copyright does not name uvra's holders"
+expat="$(awk -v RS= '/^License: Expat\n/' "$copyright" | sed '1d; s/^ //; s/^\.$//')"
+[ "$expat" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] || fail "copyright's Expat text is not LICENSE's"
+for name in Expat LGPL-3 GPL-2 GPL-3.0 BSD-3-clause HIDAPI; do
+  grep -qx "License: $name" "$copyright" || fail "copyright has no paragraph for $name"
+done
+for library in "Qt 6" hidapi; do
+  grep -q "$library" "$copyright" || fail "copyright does not list $library"
+done
+
 # 4. The package holds the same files with the same modes, declares its
 #    dependencies, and reloads the rules after installing.
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null)
@@ -59,7 +76,7 @@ for entry in "-rwxr-xr-x ./usr/bin/uvra" "-rwxr-xr-x ./usr/bin/uvra-demo" "-rwxr
              "-rw-r--r-- ./usr/share/applications/uvra.desktop" \
              "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/uvra.png" \
              "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/uvra.svg" \
-             "-rw-r--r-- .$rules_dir/70-uvra-adapter.rules"; do
+             "-rw-r--r-- .$rules_dir/70-uvra-adapter.rules" "-rw-r--r-- ./usr/share/doc/uvra/copyright"; do
   mode="${entry%% *}"
   path="${entry#* }"
   echo "$listing" | awk -v m="$mode" -v p="$path" '$1 == m && $NF == p { found = 1 } END { exit !found }' \

@@ -36,7 +36,7 @@ is_64_bit() {
 # What a tree must hold: the programs, what they import, the platform plugin, the licences.
 check_tree() {  # folder description
   local tree="$1" what="$2" file dll
-  for file in "${programs[@]}" platforms/qwindows.dll NOTICE.txt licenses/qtbase/LGPL-3.0-only.txt \
+  for file in "${programs[@]}" platforms/qwindows.dll NOTICE.txt LICENSE.txt licenses/qtbase/LGPL-3.0-only.txt \
               licenses/hidapi/LICENSE.txt licenses/mingw-w64/gcc-runtime.txt; do
     [ -f "$tree/$file" ] || fail "$what lacks $file"
   done

@@ -18,6 +18,7 @@
 #include "model/settings_texts.h"
 #include "model/status_texts.h"
 #include "platform/float_arith.h"
+#include "protocol/commands.h"
 #include "scripted_adapter.h"
 
 namespace {
@@ -101,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto report : {first, second}) {
     adapter.AnswerWith(report);
 
+    // A poll shows only what a status request asked for.
+    protocol::RequestStatus(usb.OutBuffer);
+    usb.Transact();
     const TStatusBlock statusBefore = status;
     const bool fetched = model::Poll(usb, {}, [&] { model::TakeStatusReply(usb, reply, status); });
     // Only a whole report is a reply; a short one fails the fetch like a failed read.

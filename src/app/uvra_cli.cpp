@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
                                .out = std::cout,
                                .err = std::cerr,
                                .errIsTerminal = ErrIsTerminal(),
-                               .interrupted = cli::Interrupted};
+                               .interrupted = cli::Interrupted,
+                               .writeStopped = cli::WriteStopRequested};
   return cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment);
 }

@@ -23,6 +23,9 @@ struct Environment {
   bool errIsTerminal = false;            // a progress bar only where someone watches it
   // True once the user asked to stop (Ctrl-C); a watch ends at the next block.
   std::function<bool()> interrupted = [] { return false; };
+  // True once the user asked a running settings write to stop (a second
+  // Ctrl-C): it stops before its end command, so nothing is committed.
+  std::function<bool()> writeStopped = [] { return false; };
 };
 
 }  // namespace cli

@@ -54,7 +54,11 @@ Session::StatusOutcome Session::Poll() {
   // The poll shows the link's message after its fetch and again after its
   // request; the first is the fetch's.
   hooks.showStatus = [&] {
-    if (!fetchShown && !outcome.block && outcome.failure.empty()) outcome.failure = usb_.USBStatusText;
+    if (!fetchShown && !outcome.block && outcome.failure.empty()) {
+      // A fetch that went through but was not shown answered something else.
+      outcome.failure = usb_.USBError == USB::kExchanged ? "no status request reached the controller before this fetch"
+                                                         : usb_.USBStatusText;
+    }
     fetchShown = true;
   };
   model::Poll(usb_, hooks, [&] {
@@ -81,14 +85,17 @@ model::SettingsReadOutcome Session::ReadSettings(protocol::TSettingsBlock& block
   return model::ReadSettings(usb_, reply_, block, hooks_);
 }
 
-std::optional<std::string> Session::WriteSettings(const model::SettingsImage& image,
-                                                  const std::function<void(std::size_t sent)>& progress) {
+Session::WriteOutcome Session::WriteSettings(const model::SettingsImage& image,
+                                            const std::function<void(std::size_t sent)>& progress,
+                                            const std::function<bool()>& stop) {
   model::ExchangeHooks hooks = hooks_;
   hooks.progress = progress;
-  const model::SettingsImage sent = model::SendSettings(usb_, [&] { return image; }, hooks);
+  hooks.stopWrite = stop;
+  const model::SettingsSendOutcome sent = model::SendSettings(usb_, [&] { return image; }, hooks);
+  if (sent.notWritten) return {sent.notWritten, sent.stopped};
   protocol::TSettingsBlock readBack;
   const model::SettingsReadOutcome outcome = ReadSettings(readBack);
-  return model::CheckSettingsWrite(sent, outcome, readBack, '.');
+  return {model::CheckSettingsWrite(sent.image, outcome, readBack, '.'), false};
 }
 
 }  // namespace cli

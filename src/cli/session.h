@@ -47,10 +47,17 @@ class Session {
   // The settings read; `block` is set only when the whole block came.
   model::SettingsReadOutcome ReadSettings(protocol::TSettingsBlock& block);
 
-  // Sends `image`, reads it back and compares: nothing when the controller
-  // holds what was sent, otherwise the message naming what differs.
-  std::optional<std::string> WriteSettings(const model::SettingsImage& image,
-                                           const std::function<void(std::size_t sent)>& progress);
+  // Sends `image`, reads it back and compares. `problem` is nothing when the
+  // controller holds what was sent, otherwise the message naming what
+  // differs, or that the write stopped before its end (adapter lost, or
+  // `stop` answered true) and the controller keeps its previous settings.
+  struct WriteOutcome {
+    std::optional<std::string> problem;
+    bool stopped = false;  // `stop` ended it before the end command
+  };
+  WriteOutcome WriteSettings(const model::SettingsImage& image,
+                                           const std::function<void(std::size_t sent)>& progress,
+                                           const std::function<bool()>& stop = [] { return false; });
 
   // Waits `span` with the sequences' own wait.
   void Wait(std::chrono::milliseconds span);

@@ -41,17 +41,23 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
   }
 
   const bool showProgress = environment.errIsTerminal && !context.quiet;
-  std::optional<std::string> mismatch;
+  Session::WriteOutcome outcome;
+  std::size_t drawn = 0;
   {
     // Stopped half-way, the controller would hold part of the new block.
     const WriteInProgress guard;
-    mismatch = session.WriteSettings(wanted.bytes, [&](std::size_t sent) {
-      if (showProgress) DrawProgress(environment.err, sent);
-    });
+    outcome = session.WriteSettings(
+        wanted.bytes, [&](std::size_t sent) {
+          if (showProgress) DrawProgress(environment.err, sent);
+          drawn = sent;
+        },
+        environment.writeStopped);
   }
-  if (mismatch) {
-    Complain(context, *mismatch);
-    return kControllerFailure;
+  if (outcome.problem) {
+    // A progress bar cut short ends its line before the message.
+    if (showProgress && drawn > 0 && drawn < model::kWriteCommandCount) environment.err << '\n';
+    Complain(context, *outcome.problem);
+    return outcome.stopped ? kInterrupted : kControllerFailure;
   }
   if (!context.quiet && context.format == Format::Text) {
     environment.out << "Settings written and verified.\n";

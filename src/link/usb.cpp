@@ -68,6 +68,7 @@ bool USB::SendReport() {
     return false;
   }
   USBStatusText = std::to_string(*written) + usb_texts::kBytesSent;
+  LastSent = OutBuffer;
   return true;
 }
 

@@ -43,6 +43,10 @@ class USB {
   std::array<std::uint8_t, kBufferSize> InBuffer{};
   std::string USBStatusText;
   std::uint8_t USBError = 0;
+  // The payload of the last report that reached the adapter (zero before the
+  // first): the command the controller was last given, whatever came of its
+  // reply. A failed send leaves it as it was.
+  std::array<std::uint8_t, kBufferSize> LastSent{};
 
   bool Transact();
   bool OpenAdapter();

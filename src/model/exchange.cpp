@@ -12,18 +12,26 @@ using platform::ShortPause;
 
 namespace {
 
-// Sends one command of a write. When the send failed and the link has the
-// adapter open again, the command never left: it goes now, before its wait.
-void SendWriteCommand(USB& usb) {
-  if (!usb.Transact() && usb.USBError == USB::kReconnected) usb.Transact();
+constexpr std::size_t kBlockSize = protocol::TSettingsBlock::kSize;
+
+// Sends one command of a write; one whose transaction failed goes once more
+// at once. Whether either went through.
+bool SendWriteCommand(USB& usb) { return usb.Transact() || usb.Transact(); }
+
+std::string NotWritten(const std::string& why) {
+  return "Settings not written: " + why + ". The controller keeps its previous settings.";
 }
+
+std::string OfTheBlock(std::size_t count) { return std::to_string(count) + " of " + std::to_string(kBlockSize); }
 
 }  // namespace
 
 bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched) {
+  // What the fetch brings answers the last command that reached the controller.
+  const bool statusAsked = protocol::IsRequestStatus(usb.LastSent);
   protocol::FetchBlock(usb.OutBuffer);
   const bool ok = usb.Transact();
-  if (ok) fetched();
+  if (ok && statusAsked) fetched();
   hooks.showStatus();
 
   // A failed fetch still sends the request: that is also how the link finds,
@@ -79,7 +87,8 @@ SettingsReadOutcome ReadSettings(USB& usb, protocol::TReply& reply, protocol::TS
 
 std::string SettingsReadOutcome::FailureMessage() const { return "Settings not read: " + failure; }
 
-SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeImage, const ExchangeHooks& hooks) {
+SettingsSendOutcome SendSettings(USB& usb, const std::function<SettingsImage()>& takeImage,
+                                 const ExchangeHooks& hooks) {
   hooks.pause(ShortPause, PumpForm::OnceBeforeWait);
   protocol::FetchBlock(usb.OutBuffer);
   usb.Transact();
@@ -88,21 +97,41 @@ SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeI
 
   // What is sent is fixed here: edits and calculations made while the bytes
   // go out do not reach this write.
-  const SettingsImage image = takeImage();
+  SettingsSendOutcome outcome;
+  outcome.image = takeImage();
+  const SettingsImage& image = outcome.image;
   for (std::size_t offset = 0; offset < image.size(); ++offset) {
+    if (hooks.stopWrite()) {
+      outcome.notWritten = NotWritten("stopped with " + OfTheBlock(offset) + " bytes sent");
+      outcome.stopped = true;
+      return outcome;
+    }
     protocol::WriteSettingsByte(usb.OutBuffer, static_cast<std::uint8_t>(offset), image[offset]);
-    SendWriteCommand(usb);
+    if (!SendWriteCommand(usb)) {
+      // Going on would have the end command commit a block that is part old,
+      // part new.
+      hooks.showStatus();
+      outcome.notWritten =
+          NotWritten("the adapter was lost at byte " + OfTheBlock(offset + 1) + " (" + usb.USBStatusText + ")");
+      return outcome;
+    }
     hooks.progress(offset + 1);
     hooks.pause(ShortPause, PumpForm::EveryTurn);
     hooks.showStatus();
   }
-  // Without the end the controller keeps its old settings.
+  if (hooks.stopWrite()) {
+    outcome.notWritten = NotWritten("stopped with " + OfTheBlock(kBlockSize) + " bytes sent");
+    outcome.stopped = true;
+    return outcome;
+  }
+  // Without the end the controller keeps its old settings. An end that fails
+  // twice may still have reached it: the read-back tells.
   protocol::EndSettingsWrite(usb.OutBuffer);
   SendWriteCommand(usb);
   hooks.progress(kWriteCommandCount);
   hooks.pause(ShortPause, PumpForm::EveryTurn);
   hooks.showStatus();
-  return image;
+  return outcome;
 }
 
 }  // namespace model

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "link/usb.h"
@@ -28,6 +29,9 @@ struct ExchangeHooks {
       [](std::chrono::milliseconds, platform::PumpForm) {};
   // After each command of a write's sending phase: how many have gone, 1 to kWriteCommandCount.
   std::function<void(std::size_t sent)> progress = [](std::size_t) {};
+  // Asked before each command of a write's sending phase: true stops the
+  // write there, before its end command, so that nothing is committed.
+  std::function<bool()> stopWrite = [] { return false; };
 };
 
 using SettingsImage = std::array<std::uint8_t, protocol::TSettingsBlock::kSize>;
@@ -37,7 +41,11 @@ inline constexpr std::size_t kWriteCommandCount = protocol::TSettingsBlock::kSiz
 
 // One poll: fetches the block that the previous poll asked for, then asks for
 // the next one. `fetched` runs right after a successful fetch, while InBuffer
-// holds its reply. Returns whether the fetch went through.
+// holds its reply, and only when the last command that reached the controller
+// was a status request: a fetch after anything else (a settings read whose
+// own fetch was lost, a write) may bring a settings block or an
+// acknowledgement, which is dropped unseen. Returns whether the fetch went
+// through.
 bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched);
 
 // Copies the link's last reply into `reply` and unpacks it over `status`.
@@ -65,15 +73,29 @@ struct SettingsReadOutcome {
 SettingsReadOutcome ReadSettings(USB& usb, protocol::TReply& reply, protocol::TSettingsBlock& block,
                                  const ExchangeHooks& hooks);
 
+// How the sending phase of a settings write went.
+struct SettingsSendOutcome {
+  SettingsImage image{};  // the bytes meant to be stored
+  // Set when the write stopped before its end command, so that the controller
+  // kept its previous settings: the text for the error box. The read-back is
+  // then skipped, as there is nothing new to check.
+  std::optional<std::string> notWritten;
+  bool stopped = false;  // it was hooks.stopWrite that ended it
+};
+
 // The sending phase of a settings write: an opening fetch and two waits, then
 // `takeImage` gives the 47 bytes to send. It runs after the waits, so that it
 // sees what was edited during them; it may throw, and then nothing is sent.
 // Then one byte command per offset and the end command, each followed by a
-// wait. A byte command whose send failed while the link found and reopened
-// the adapter is sent once more at once: it never reached the controller, and
-// sending a byte again only sets it again. Returns the bytes that were meant
-// to be stored. The read-back, and checking it (model/write_check.h), is the
-// caller's step.
-SettingsImage SendSettings(USB& usb, const std::function<SettingsImage()>& takeImage, const ExchangeHooks& hooks);
+// wait. The controller commits the bytes only on the end command, so the
+// write is all or nothing: a command whose transaction failed (its send, or
+// no reply within the receive bound) is sent once more at once, as setting a
+// byte again only sets it again; a byte command that fails twice ends the
+// write with no further command and no end command, and the controller keeps
+// its previous settings ("lost at byte N of 47", N counting the bytes from 1).
+// An end command that fails twice is left to the read-back to judge. The
+// read-back, and checking it (model/write_check.h), is the caller's step.
+SettingsSendOutcome SendSettings(USB& usb, const std::function<SettingsImage()>& takeImage,
+                                 const ExchangeHooks& hooks);
 
 }  // namespace model

@@ -55,31 +55,24 @@ std::optional<std::string> CheckSettingsWrite(const SettingsImage& sent, const S
     return "Settings could not be read back after writing: " + readBack.failure + ".";
   }
   const SettingsImage& held = readBlock.bytes;
-  if (sent == held) return std::nullopt;
-
   TSettingsBlock sentBlock;
   sentBlock.bytes = sent;
   const SettingsRowTexts sentTexts = SettingsTexts(sentBlock, separator);
   const SettingsRowTexts heldTexts = SettingsTexts(readBlock, separator);
 
+  // Only the rows' fields are judged: the markers are neither tested nor
+  // shown, and the pass-through bytes are the controller's own to keep.
   std::vector<std::string> differences;
-  std::array<bool, TSettingsBlock::kSize> inRow{};
   for (std::size_t row = 0; row < protocol::kSettingsRows.size(); ++row) {
     const SettingsRow& field = protocol::kSettingsRows[row];
     const std::size_t width = FieldWidth(field.kind);
-    std::fill_n(inRow.begin() + static_cast<std::ptrdiff_t>(field.offset), width, true);
     if (SameBytes(sent, held, field.offset, width)) continue;
     const bool sameText = sentTexts[row] == heldTexts[row];
     differences.push_back(std::string(kSettingsRowLabels[row]) + ": sent " +
                           Shown(sentTexts[row], sent, field.offset, width, sameText) + ", controller holds " +
                           Shown(heldTexts[row], held, field.offset, width, sameText));
   }
-  // The markers and the bytes kept as they come have no row.
-  for (std::size_t offset = 0; offset < TSettingsBlock::kSize; ++offset) {
-    if (inRow[offset] || sent[offset] == held[offset]) continue;
-    differences.push_back("byte " + std::to_string(offset) + ": sent " + Hex(std::span(sent).subspan(offset, 1)) +
-                          ", controller holds " + Hex(std::span(held).subspan(offset, 1)));
-  }
+  if (differences.empty()) return std::nullopt;
 
   std::string text = "Settings not stored as sent: ";
   for (std::size_t i = 0; i < differences.size(); ++i) {

@@ -9,8 +9,10 @@
 
 namespace model {
 
-// Compares the 47 bytes sent with the block that the read-back gave
-// (`readBlock`, valid when the read-back succeeded). Nothing when they match.
+// Compares the fields of rows 0 to 11 sent with those of the block that the
+// read-back gave (`readBlock`, valid when the read-back succeeded); the
+// markers and the pass-through bytes are sent but not judged. Nothing when
+// the rows match.
 // Otherwise the text for the error box: every row that differs, by its label,
 // with the value sent and the value the controller holds as the settings
 // table shows them; or that the settings could not be read back, and why.

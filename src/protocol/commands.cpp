@@ -1,7 +1,12 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <array>
+
 namespace protocol {
 namespace {
+
+constexpr std::ptrdiff_t kHeaderSize = 6;  // a command sets bytes 0 to 5 at most
 
 void SetHeader(OutBytes out, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4, std::uint8_t b5) {
   out[0] = kCommandCode;
@@ -25,5 +30,11 @@ void WriteSettingsByte(OutBytes out, std::uint8_t offset, std::uint8_t value) {
 }
 
 void EndSettingsWrite(OutBytes out) { SetHeader(out, kSettingsFrame, 0xFF, 0xFF, kSettingsFrame); }
+
+bool IsRequestStatus(std::span<const std::uint8_t, USB::kBufferSize> command) {
+  std::array<std::uint8_t, USB::kBufferSize> request{};
+  RequestStatus(request);
+  return std::equal(request.begin(), request.begin() + kHeaderSize, command.begin());
+}
 
 }  // namespace protocol

@@ -17,6 +17,9 @@ void RequestSettings(OutBytes out);
 void WriteSettingsByte(OutBytes out, std::uint8_t offset, std::uint8_t value);
 void EndSettingsWrite(OutBytes out);
 
+// Whether `command` (bytes 0 to 5 of a payload) is RequestStatus.
+bool IsRequestStatus(std::span<const std::uint8_t, USB::kBufferSize> command);
+
 // Command codes as the controller sees them in bytes 0 to 5.
 inline constexpr std::uint8_t kFetchCode = 0x03;
 inline constexpr std::uint8_t kCommandCode = 0x01;

@@ -11,6 +11,7 @@ struct SimulatedBus::Device {
   SimDeviceInfo info;
   FaultKnobs faults;
   bool present = true;
+  std::optional<platform::TimePoint> back;  // when an unplugged device returns by itself
   int openHandles = 0;
   // Input reports on their way or waiting to be read, with the time each
   // arrives; in the order sent, so that a late answer holds up the later ones.
@@ -53,20 +54,20 @@ class SimulatedBus::Handle final : public platform::HidDevice {
   void RequestTimeouts(std::chrono::milliseconds) override {}
 
   std::optional<std::size_t> Write(std::span<const std::uint8_t, platform::kReportSize> report) override {
-    if (!Usable(device_.faults.writeFails)) return std::nullopt;
+    if (!Usable(Held(device_.faults.writeFails))) return std::nullopt;
     TraceEntry entry{device_.info.path, {}, bus_.clock_.Now()};
     std::copy(report.begin(), report.end(), entry.report.begin());
     if (bus_.traceMode_ == TraceMode::On) bus_.trace_.push_back(entry);
     if (device_.info.responder) {
       auto reply = device_.info.responder(entry.Payload());
-      if (reply && !device_.faults.noReply) Queue(*reply);
+      if (reply && !Held(device_.faults.noReply)) Queue(*reply);
     }
     return report.size();
   }
 
   platform::ReadResult Read(std::span<std::uint8_t, platform::kReportSize> report,
                             std::chrono::milliseconds timeout) override {
-    if (!Usable(device_.faults.readFails)) return {platform::ReadResult::Kind::Failed, 0};
+    if (!Usable(Held(device_.faults.readFails))) return {platform::ReadResult::Kind::Failed, 0};
     const platform::TimePoint deadline = bus_.clock_.Now() + timeout;
     if (device_.pendingReplies.empty() || device_.pendingReplies.front().arrival > deadline) {
       bus_.clock_.SleepUntil(deadline);
@@ -105,13 +106,18 @@ class SimulatedBus::Handle final : public platform::HidDevice {
     device_.pendingReplies.push_back({reply, arrival});
   }
 
+  // A knob that is set, and not past the time its fault is held for.
+  bool Held(bool knob) const {
+    return knob && (!device_.faults.until || bus_.clock_.Now() < *device_.faults.until);
+  }
+
   // False, with the platform's reason kept, when the operation cannot be done.
   bool Usable(bool knobFails) {
     if (!open_) {
       bus_.lastError_ = ErrorText(EBADF);
       return false;
     }
-    if (!device_.present) {
+    if (!bus_.Present(device_)) {
       bus_.lastError_ = ErrorText(ENODEV);
       return false;
     }
@@ -154,15 +160,23 @@ const SimulatedBus::Device* SimulatedBus::Find(const std::string& path) const {
   return const_cast<SimulatedBus*>(this)->Find(path);
 }
 
-void SimulatedBus::Unplug(const std::string& path) {
+void SimulatedBus::Unplug(const std::string& path, std::optional<platform::TimePoint> back) {
   if (auto* device = Find(path)) {
     device->present = false;
+    device->back = back;
     device->pendingReplies.clear();
   }
 }
 
 void SimulatedBus::PlugIn(const std::string& path) {
-  if (auto* device = Find(path)) device->present = true;
+  if (auto* device = Find(path)) {
+    device->present = true;
+    device->back.reset();
+  }
+}
+
+bool SimulatedBus::Present(const Device& device) const {
+  return device.present || (device.back && clock_.Now() >= *device.back);
 }
 
 FaultKnobs& SimulatedBus::Faults(const std::string& path) {
@@ -184,7 +198,7 @@ std::optional<std::size_t> SimulatedBus::ListInterfaces() {
     return std::nullopt;
   }
   for (auto& device : devices_) {
-    if (device->present) listing_.push_back(device.get());
+    if (Present(*device)) listing_.push_back(device.get());
   }
   return listing_.size();
 }
@@ -204,7 +218,7 @@ std::optional<platform::HidIds> SimulatedBus::ListedIds(std::size_t index) {
 
 std::unique_ptr<platform::HidDevice> SimulatedBus::Open(const std::string& path) {
   Device* device = Find(path);
-  if (!device || !device->present || device->faults.openFails) {
+  if (!device || !Present(*device) || device->faults.openFails) {
     lastError_ = ErrorText(ENODEV);
     return nullptr;
   }

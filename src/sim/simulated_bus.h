@@ -39,6 +39,9 @@ struct FaultKnobs {
   std::chrono::milliseconds lateReplyDelay{400};  // longer than the link's receive bound
   std::optional<std::size_t> shortRead;  // reads deliver only this many bytes of the report
   bool closeFails = false;            // closing reports an error
+  // When set, writeFails, readFails and noReply act only until this time: a
+  // fault held for a while that clears by itself.
+  std::optional<platform::TimePoint> until;
 };
 
 // Input reports a device keeps while nobody reads them, as many as the
@@ -74,7 +77,8 @@ class SimulatedBus final : public platform::HidBackend {
 
   // Adds a device at the end of the enumeration order, plugged in.
   void AddDevice(SimDeviceInfo info);
-  void Unplug(const std::string& path);
+  // Unplugged for good, or until `back` (the device then is there again).
+  void Unplug(const std::string& path, std::optional<platform::TimePoint> back = std::nullopt);
   void PlugIn(const std::string& path);
   FaultKnobs& Faults(const std::string& path);
   // The listing itself fails: no device list can be had.
@@ -102,6 +106,7 @@ class SimulatedBus final : public platform::HidBackend {
   struct Device;
   class Handle;
   Device* Find(const std::string& path);
+  bool Present(const Device& device) const;
   const Device* Find(const std::string& path) const;
 
   platform::Clock& clock_;

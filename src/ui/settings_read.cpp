@@ -20,11 +20,16 @@ void TMainForm::ReadSettingsButtonClick() {
   // A click that arrives while another settings exchange waits is not run.
   if (SettingsExchangeRunning()) return;
   if (!ConfirmReplacingEdits(*SettingsStringGrid, feedback_->UnwrittenRows(), askQuestion_)) return;
+  // With no written factors still on their way through the polls, the
+  // readings shown were made with the factors the controller holds, which
+  // this read brings: "Cal Calc" may use them at once.
+  const bool factorsSettled = readingFactors_ == requestedWithFactors_ && requestedWithFactors_ == heldFactors_;
   model::SettingsReadOutcome outcome;
   {
     SettingsExchange exchange(*this, "read");
     outcome = ReadSettings();
   }
+  if (outcome.Succeeded() && factorsSettled) readingFactors_ = requestedWithFactors_ = heldFactors_;
   // Timer and cursor are back by now; polls go on behind the box.
   if (!outcome.Succeeded()) reportError_(outcome.FailureMessage());
 }

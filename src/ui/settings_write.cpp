@@ -64,7 +64,7 @@ std::optional<std::string> TMainForm::WriteSettings() {
 
   model::ExchangeHooks hooks = WindowHooks();
   hooks.progress = [this](std::size_t sent) { WriteProgress->setValue(static_cast<int>(sent)); };
-  const model::SettingsImage sent = model::SendSettings(
+  const model::SettingsSendOutcome sent = model::SendSettings(
       usb_,
       [this] {
         const model::SettingsImage image = TakeSettingsFromTable();
@@ -74,10 +74,17 @@ std::optional<std::string> TMainForm::WriteSettings() {
       },
       hooks);
   WriteProgress->hide();
+  if (sent.notWritten) {
+    // Nothing was committed: the table keeps what was typed, still marked
+    // as not written, and there is nothing new to read back.
+    SetUSBTimerEnabled(true);
+    Screen.SetCursor(TCursor::crDefault);
+    return sent.notWritten;
+  }
 
   // The read-back tells whether the controller holds what was sent.
   const model::SettingsReadOutcome readBack = ReadSettings();
-  return model::CheckSettingsWrite(sent, readBack, SettingsBlock, DecimalSeparator());
+  return model::CheckSettingsWrite(sent.image, readBack, SettingsBlock, DecimalSeparator());
 }
 
 }  // namespace ui

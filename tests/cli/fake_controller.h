@@ -1,10 +1,13 @@
 #pragma once
 // A controller with a fixed status block and a settings block that takes
 // writes, recording every command that reaches it. Knobs make it store a
-// byte wrongly or answer a fetch with too short a block.
+// byte wrongly or answer a fetch with too short a block; a hook lets a test
+// act when a given command arrives.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,11 +27,14 @@ class FakeController {
   std::optional<std::pair<std::size_t, std::uint8_t>> storesWrongly;
   // Announces this many payload bytes in its status replies.
   std::optional<std::uint8_t> statusLength;
+  // Runs for each command as it arrives, before the controller acts on it.
+  std::function<void(const std::array<std::uint8_t, 6>& head)> heard = [](const std::array<std::uint8_t, 6>&) {};
 
   std::optional<sim::Payload> Handle(std::span<const std::uint8_t, 64> command) {
     std::array<std::uint8_t, 6> head{};
     std::copy_n(command.begin(), head.size(), head.begin());
     commands.push_back(head);
+    heard(head);
     sim::Payload reply{};
     reply[0] = command[0];
     if (command[0] == 0x03) {  // fetch
@@ -54,6 +60,12 @@ class FakeController {
 
   sim::Responder Responder() {
     return [this](std::span<const std::uint8_t, 64> command) { return Handle(command); };
+  }
+
+  std::size_t EndCommands() const {
+    return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [](const auto& c) {
+      return c[0] == 0x01 && c[2] == 0x55 && c[3] == 0xFF && c[4] == 0xFF;
+    }));
   }
 
   std::size_t Count(std::uint8_t byte2) const {

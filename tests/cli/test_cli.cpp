@@ -218,6 +218,17 @@ TEST_F(CliTest, StatusWithoutAWholeBlockIsAFailureNotOldData) {
   EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: the controller sent 20 of 49 bytes\n");
 }
 
+// The status request never left, so the fetch after it brings no status
+// block (here an empty reply; after a settings read it could be settings).
+TEST_F(CliTest, AFetchThatNoStatusRequestWentBeforeIsNotShown) {
+  AddAdapter(controller);
+  bus.Faults(kAdapter).writeFails = true;
+  bus.Faults(kAdapter).until = clock.Now() + std::chrono::milliseconds(1);  // the request's send alone
+  EXPECT_EQ(Run({"status"}), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: no status request reached the controller before this fetch\n");
+}
+
 TEST_F(CliTest, SettingsReadTextAndJson) {
   AddAdapter(controller);
   ASSERT_EQ(Run({"settings", "read"}), 0) << err.str();
@@ -357,6 +368,66 @@ TEST_F(CliTest, WriteThatTheControllerDidNotStoreNamesTheRow) {
       << message;
   EXPECT_EQ(message.find("Fault Cell Voltage"), std::string::npos) << message;
   EXPECT_EQ(out.str().find("verified"), std::string::npos);
+}
+
+bool IsByteCommand(const std::array<std::uint8_t, 6>& c, std::size_t offset) {
+  return c[0] == 0x01 && c[2] == 0x55 && c[5] == 0x55 && c[3] == offset;
+}
+
+// The adapter lost for two seconds from one byte command on: the write stops
+// there, sends no end command, and says so; the controller keeps its block.
+TEST_F(CliTest, AWriteThatLosesTheAdapterCommitsNothingAndNamesTheByte) {
+  AddAdapter(controller);
+  struct Case {
+    const char* name;
+    std::function<void(sim::SimulatedBus&, platform::TimePoint until)> fault;
+    std::string linkMessage;
+  };
+  const std::vector<Case> cases = {
+      {"Unplugged", [](sim::SimulatedBus& b, platform::TimePoint until) { b.Unplug(kAdapter, until); },
+       "No connection to N-ORBE QL5 USB Adapter to close"},
+      {"ControllerSilent",
+       [](sim::SimulatedBus& b, platform::TimePoint until) {
+         b.Faults(kAdapter).noReply = true;
+         b.Faults(kAdapter).until = until;
+       },
+       "No reply from N-ORBE QL5 USB Adapter within 250 ms"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t byte : {std::size_t{1}, std::size_t{24}, std::size_t{47}}) {
+      SCOPED_TRACE(std::string(c.name) + " at byte " + std::to_string(byte));
+      controller.heard = [&](const std::array<std::uint8_t, 6>& head) {
+        if (IsByteCommand(head, byte - 1)) c.fault(bus, clock.Now() + std::chrono::seconds(2));
+      };
+      controller.commands.clear();
+      EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 1);
+      controller.heard = [](const std::array<std::uint8_t, 6>&) {};
+      EXPECT_EQ(ErrLine(), "uvra-cli: Settings not written: the adapter was lost at byte " + std::to_string(byte) +
+                               " of 47 (" + c.linkMessage + "). The controller keeps its previous settings.\n");
+      EXPECT_EQ(controller.settings.bytes, ExampleSettings().bytes);
+      EXPECT_EQ(controller.EndCommands(), 0u);
+      EXPECT_EQ(out.str().find("verified"), std::string::npos);
+      clock.Advance(std::chrono::seconds(2));
+    }
+  }
+  // A later write sends the whole block and commits it.
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 0) << err.str();
+  EXPECT_NE(controller.settings.bytes, ExampleSettings().bytes);
+}
+
+// A second Ctrl-C during a write stops it before its end command.
+TEST_F(CliTest, AWriteStoppedByTheUserCommitsNothing) {
+  AddAdapter(controller);
+  environment.errIsTerminal = true;
+  environment.writeStopped = [&] { return controller.Count(0x55) >= 10; };
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 130);
+  const std::string text = err.str();
+  EXPECT_NE(text.find("] 10/48\nuvra-cli: Settings not written: stopped with 10 of 47 bytes sent. The controller keeps "
+                      "its previous settings.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(controller.settings.bytes, ExampleSettings().bytes);
+  EXPECT_EQ(controller.EndCommands(), 0u);
 }
 
 TEST_F(CliTest, DeviceChoosesTheSecondOfTwoAdapters) {

@@ -1,11 +1,14 @@
 // The command sequences against the controller model on the simulated bus:
 // what a settings read gives when a transaction fails or the reply is short,
-// a byte command lost to a reconnect, and the check of a write's read-back.
+// a write command sent again or the write stopped uncommitted, a poll that
+// shows only what a status request asked for, and the check of a write's
+// read-back.
 
 #include "model/exchange.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -178,14 +181,140 @@ TEST(SettingsWrite, ACommandLostToAReconnectIsSentAgain) {
   }
 }
 
-TEST(SettingsWrite, AByteCommandIsNotSentAgainWhenTheAdapterIsGone) {
+bool IsEndSettingsWrite(std::span<const std::uint8_t, 64> c) {
+  return c[0] == 0x01 && c[2] == 0x55 && c[3] == 0xFF && c[4] == 0xFF && c[5] == 0x55;
+}
+
+std::size_t EndCommandsIn(const std::vector<sim::TraceEntry>& trace) {
+  return static_cast<std::size_t>(
+      std::count_if(trace.begin(), trace.end(), [](const sim::TraceEntry& e) { return IsEndSettingsWrite(e.Payload()); }));
+}
+
+// A command whose transaction fails goes once more at once; a byte command
+// that fails twice ends the write there, with no end command, so that the
+// controller keeps its previous block whole. An end command that fails twice
+// is left to the read-back.
+struct TwiceFailedCase {
+  const char* name;
+  std::function<void(sim::FaultKnobs&)> fault;
+  std::string linkMessage;
+};
+void PrintTo(const TwiceFailedCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsWriteFailingTwice : public ::testing::TestWithParam<TwiceFailedCase> {};
+
+TEST_P(SettingsWriteFailingTwice, AByteCommandStopsTheWriteUncommitted) {
+  const auto& c = GetParam();
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{23}, std::size_t{46}}) {
+    SCOPED_TRACE(offset);
+    ExchangeBench bench;
+    const model::SettingsImage image = ImageWith(3.9f);
+    const int at = bench.counter.Count() + 1 + static_cast<int>(offset);  // after the opening fetch
+    bench.counter.onTransaction = [&](int k) {
+      bench.Faults() = {};
+      if (k == at || k == at + 1) c.fault(bench.Faults());
+    };
+    bench.bus.ClearTrace();
+    const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
+    EXPECT_EQ(outcome.notWritten, "Settings not written: the adapter was lost at byte " + std::to_string(offset + 1) +
+                                      " of 47 (" + c.linkMessage + "). The controller keeps its previous settings.");
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(bench.counter.Count(), at + 2) << "a command went after the one that failed twice";
+    EXPECT_EQ(EndCommandsIn(bench.bus.Trace()), 0u);
+    EXPECT_EQ(bench.controller.Settings().bytes, sim::ControllerModel().Settings().bytes);
+  }
+}
+
+TEST_P(SettingsWriteFailingTwice, FailingOnceTheWriteGoesThrough) {
+  const auto& c = GetParam();
+  for (const std::size_t command : {std::size_t{0}, std::size_t{46}, std::size_t{47}}) {
+    SCOPED_TRACE(command);
+    ExchangeBench bench;
+    const model::SettingsImage image = ImageWith(3.9f);
+    bench.FaultAt(1 + static_cast<int>(command), c.fault);
+    const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
+    EXPECT_FALSE(outcome.notWritten.has_value()) << *outcome.notWritten;
+    EXPECT_EQ(bench.controller.Settings().bytes, image);
+  }
+}
+
+TEST_P(SettingsWriteFailingTwice, AnEndCommandFailingTwiceIsLeftToTheReadBack) {
+  const auto& c = GetParam();
+  ExchangeBench bench;
+  const model::SettingsImage image = ImageWith(3.9f);
+  const int at = bench.counter.Count() + 1 + static_cast<int>(TSettingsBlock::kSize);
+  bench.counter.onTransaction = [&](int k) {
+    bench.Faults() = {};
+    if (k == at || k == at + 1) c.fault(bench.Faults());
+  };
+  const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
+  EXPECT_FALSE(outcome.notWritten.has_value()) << *outcome.notWritten;
+  EXPECT_EQ(bench.counter.Count(), at + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SettingsWriteFailingTwice,
+    ::testing::Values(
+        TwiceFailedCase{"SendFails", [](auto& f) { f.writeFails = true; },
+                        "N-ORBE QL5 USB Adapter found: VID=N-ORBE PID=QL5 USB Adapter"},
+        TwiceFailedCase{"ReceiveFails", [](auto& f) { f.readFails = true; }, "Input/output error"},
+        TwiceFailedCase{"NoReply", [](auto& f) { f.noReply = true; },
+                        "No reply from N-ORBE QL5 USB Adapter within 250 ms"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsWrite, WithTheAdapterGoneNothingIsSentAndTheFirstByteIsNamed) {
   ExchangeBench bench;
   const model::SettingsImage image = ImageWith(3.9f);
   bench.bus.Unplug(sim::kAdapterPath);
-  model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
+  const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
   bench.bus.PlugIn(sim::kAdapterPath);
+  EXPECT_EQ(outcome.notWritten,
+            "Settings not written: the adapter was lost at byte 1 of 47 (No connection to N-ORBE QL5 USB Adapter to "
+            "close). The controller keeps its previous settings.");
   EXPECT_EQ(bench.bus.Trace().size(), 0u);
   EXPECT_EQ(bench.controller.Settings().bytes, sim::ControllerModel().Settings().bytes);
+}
+
+// Asked to stop, the write sends no further command, the end least of all.
+TEST(SettingsWrite, AStopBeforeTheEndCommandCommitsNothing) {
+  for (const std::size_t sentBeforeStop : {std::size_t{0}, std::size_t{20}, std::size_t{47}}) {
+    SCOPED_TRACE(sentBeforeStop);
+    ExchangeBench bench;
+    const model::SettingsImage image = ImageWith(3.9f);
+    std::size_t sent = 0;
+    bench.hooks.progress = [&](std::size_t n) { sent = n; };
+    bench.hooks.stopWrite = [&] { return sent == sentBeforeStop; };
+    bench.bus.ClearTrace();
+    const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.notWritten, "Settings not written: stopped with " + std::to_string(sentBeforeStop) +
+                                      " of 47 bytes sent. The controller keeps its previous settings.");
+    EXPECT_EQ(bench.bus.Trace().size(), 1 + sentBeforeStop);  // the opening fetch and the bytes
+    EXPECT_EQ(EndCommandsIn(bench.bus.Trace()), 0u);
+    EXPECT_EQ(bench.controller.Settings().bytes, sim::ControllerModel().Settings().bytes);
+  }
+}
+
+// A fetch shows as status only what a status request asked for: after a
+// settings read whose final fetch never left, the controller still holds the
+// settings block, and the next poll's fetch brings it.
+TEST(Poll, AReplyThatAnswersNoStatusRequestIsNotShown) {
+  ExchangeBench bench;
+  protocol::TReply reply{};
+  TSettingsBlock block;
+  bench.FaultAt(2, [](auto& f) { f.writeFails = true; });  // the read's final fetch
+  ASSERT_FALSE(model::ReadSettings(bench.usb, reply, block, bench.hooks).Succeeded());
+  bench.counter.onTransaction = [](int) {};
+  bench.Faults() = {};
+
+  int shown = 0;
+  EXPECT_TRUE(model::Poll(bench.usb, bench.hooks, [&] { ++shown; })) << "the fetch itself went through";
+  EXPECT_EQ(shown, 0) << "the settings block was taken for status";
+  model::Poll(bench.usb, bench.hooks, [&] {
+    ++shown;
+    EXPECT_EQ(bench.usb.InBuffer[protocol::kReplyLengthByte], protocol::TStatusBlock::kSize);
+  });
+  EXPECT_EQ(shown, 1);
 }
 
 // The check of a write names each row that differs as the table shows it.
@@ -238,13 +367,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TSettingsBlock& b) { b.bytes[TSettingsBlock::kWarningCellVoltage] ^= 1; },
                   "Settings not stored as sent: Warning Cell Voltage, V: sent 3.9000 (bytes 9A 99 79 40), "
                   "controller holds 3.9000 (bytes 9B 99 79 40)."},
-        CheckCase{"BytesWithoutARow",
+        // The markers and the pass-through bytes are the controller's to keep.
+        CheckCase{"BytesWithoutARowAreNotJudged",
                   [](TSettingsBlock& b) {
                     b.bytes[0] = 0;
-                    b.bytes[TSettingsBlock::kPassThroughBytes] = 0xAB;
+                    b.bytes[TSettingsBlock::kSize - 1] = 0xAA;
+                    for (std::size_t i = 0; i < 8; ++i) b.bytes[TSettingsBlock::kPassThroughBytes + i] ^= 0xFF;
                   },
-                  "Settings not stored as sent: byte 0: sent 55, controller holds 00; "
-                  "byte 17: sent 10, controller holds AB."}),
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteCheck, AFailedReadBackSaysTheSettingsCouldNotBeReadBack) {

@@ -75,7 +75,7 @@ struct Counts {
   long reads = 0;
   long readsFailed = 0;
   long writesVerified = 0;    // landed exactly, and the read-back said so
-  long writesReported = 0;    // the read-back named rows that differ, or could not be done
+  long writesReported = 0;    // stopped uncommitted, or the read-back named rows that differ or could not be done
   long writesUnconfirmed = 0; // of those reported, stored as sent all the same
   std::size_t memoryFirstHour = 0;
   std::size_t memoryAtEnd = 0;
@@ -266,7 +266,8 @@ class SoakDay {
     model::SettingsRowTexts texts = model::SettingsTexts(settings_, '.');
     texts[0] = edits_ % 2 ? "3.55" : "3.5";          // Warning Cell Voltage
     texts[7] = std::to_string(240 + edits_ % 120);   // Maximum Balancing Cycle Duration
-    const model::SettingsImage sent = model::SendSettings(
+    const TSettingsBlock controllerBefore = controller_.Settings();
+    const model::SettingsSendOutcome sending = model::SendSettings(
         usb_,
         [&] {
           settings_.SetLeadMarker(TSettingsBlock::kMarker);
@@ -275,6 +276,14 @@ class SoakDay {
           return settings_.bytes;
         },
         hooks);
+    const model::SettingsImage& sent = sending.image;
+    if (sending.notWritten) {
+      // Stopped before its end command: nothing of it may have been committed.
+      if (plan && active_ && !timedFault) Clear();
+      ASSERT_EQ(controller_.Settings().bytes, controllerBefore.bytes) << "a write that stopped committed bytes";
+      ++counts_.writesReported;
+      return;
+    }
 
     const model::SettingsReadOutcome readBack = model::ReadSettings(usb_, reply_, settings_, hooks);
     if (plan && active_ && !timedFault) Clear();  // a fault planned past the end of the exchange

@@ -2,6 +2,7 @@
 // the controller model: whatever goes wrong, the window gives timer, cursor
 // and buttons back, says what failed, shows nothing stale or foreign as fresh,
 // and a write either reached the controller whole or a box says what did not.
+// A fault held for two seconds during a write stops it uncommitted.
 // Also: a late reply while polling, the question before writing unread
 // defaults, and a second calibration after the first was written.
 
@@ -286,13 +287,18 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
       if (writeCommand && std::string(fault.name) == "WriteFailsOnce") {
         EXPECT_TRUE(rig.errors.empty()) << "a write command lost to a reconnect was not sent again";
       }
+      EXPECT_TRUE(held == intended.bytes || held == before.bytes) << "the controller holds part old, part new settings";
       if (rig.errors.empty()) {
         EXPECT_EQ(held, intended.bytes) << "the controller holds other settings than sent, and nothing said so";
         EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), SettingsRows(intended));
       } else {
         ASSERT_EQ(rig.errors.size(), 1u);
         const std::string& box = rig.errors[0];
-        if (box.rfind("Settings could not be read back after writing: ", 0) == 0) {
+        if (box.rfind("Settings not written: ", 0) == 0) {
+          EXPECT_EQ(held, before.bytes) << "a write that stopped changed the controller";
+          EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped) << "the typed rows are kept";
+          EXPECT_FALSE(rig.form.Feedback().UnwrittenRows().empty()) << "the typed rows pass for written";
+        } else if (box.rfind("Settings could not be read back after writing: ", 0) == 0) {
           EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped) << "the typed rows are kept";
         } else {
           model::SettingsReadOutcome readBack;
@@ -307,8 +313,10 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
     }
   }
 
-  // Within two polls after the fault cleared, the newest status block shows.
+  // No poll after the fault shows anything but a status block, and within
+  // two polls the newest one shows.
   rig.Tick();
+  rig.ExpectStatusFromTheController();
   rig.Tick();
   rig.ExpectStatusFromTheController();
   ASSERT_GE(rig.statusBlocks.size(), 2u);
@@ -318,6 +326,110 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wire, FaultMatrix, ::testing::ValuesIn(AllCells()), CellName);
+
+bool IsEndSettingsWrite(std::span<const std::uint8_t, 64> c) {
+  return c[0] == 0x01 && c[1] == 0x04 && c[2] == 0x55 && c[3] == 0xFF && c[4] == 0xFF && c[5] == 0x55;
+}
+
+// A fault that lasts two seconds, from the start of one byte command: the
+// command and its resend fail, and the write stops there without its end
+// command, however soon the fault would have cleared.
+struct HeldFault {
+  const char* name;
+  std::function<void(WireRig&, platform::TimePoint until)> on;
+  std::string linkMessage;
+};
+struct HeldCell {
+  std::size_t fault;
+  int byte;  // 1 to 47
+};
+
+const std::vector<HeldFault>& HeldFaults() {
+  static const std::vector<HeldFault> faults = {
+      {"Unplugged", [](WireRig& r, platform::TimePoint until) { r.bus.Unplug(sim::kAdapterPath, until); },
+       "No connection to N-ORBE QL5 USB Adapter to close"},
+      {"WritesFail",
+       [](WireRig& r, platform::TimePoint until) {
+         r.Faults().writeFails = true;
+         r.Faults().until = until;
+       },
+       "N-ORBE QL5 USB Adapter found: VID=N-ORBE PID=QL5 USB Adapter"},
+      {"ControllerSilent",
+       [](WireRig& r, platform::TimePoint until) {
+         r.Faults().noReply = true;
+         r.Faults().until = until;
+       },
+       "No reply from N-ORBE QL5 USB Adapter within 250 ms"},
+  };
+  return faults;
+}
+
+std::string HeldCellName(const ::testing::TestParamInfo<HeldCell>& info) {
+  return std::string(HeldFaults()[info.param.fault].name) + "AtByte" + std::to_string(info.param.byte);
+}
+
+class HeldFaultDuringWrite : public ::testing::TestWithParam<HeldCell> {};
+
+TEST_P(HeldFaultDuringWrite, TheControllerKeepsItsOldBlockAndTheBoxNamesTheByte) {
+  const HeldFault& fault = HeldFaults()[GetParam().fault];
+  const int byte = GetParam().byte;
+  WireRig rig;
+  for (int i = 0; i < 3; ++i) rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  ASSERT_TRUE(rig.errors.empty());
+  const TSettingsBlock before = rig.controller.Settings();
+  for (int row = 0; row < 12; ++row) ui::SetCellString(*rig.form.SettingsStringGrid, 1, row, kTyped[row]);
+
+  const int at = rig.counter.Count() + byte;  // after the write's opening fetch
+  rig.counter.onTransaction = [&](int k) {
+    if (k == at) fault.on(rig, rig.clock.Now() + 2s);
+  };
+  rig.bus.ClearTrace();
+  rig.form.WriteSettingsButtonClick();
+  rig.counter.onTransaction = [](int) {};
+
+  EXPECT_EQ(rig.errors, std::vector<std::string>{"Settings not written: the adapter was lost at byte " +
+                                                 std::to_string(byte) + " of 47 (" + fault.linkMessage +
+                                                 "). The controller keeps its previous settings."});
+  EXPECT_EQ(rig.controller.Settings().bytes, before.bytes);
+  EXPECT_TRUE(std::none_of(rig.bus.Trace().begin(), rig.bus.Trace().end(),
+                           [](const sim::TraceEntry& e) { return IsEndSettingsWrite(e.Payload()); }))
+      << "the end command reached the controller";
+  EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped);
+  const std::vector<int> unwritten = rig.form.Feedback().UnwrittenRows();
+  EXPECT_NE(std::find(unwritten.begin(), unwritten.end(), 0), unwritten.end()) << "row 0 passes for written";
+  rig.ExpectHandedBack();
+
+  // Once the fault has cleared, the next write sends the whole block again.
+  rig.clock.Advance(2s);
+  rig.Tick();
+  rig.bus.ClearTrace();
+  rig.form.WriteSettingsButtonClick();
+  EXPECT_EQ(rig.errors.size(), 1u) << rig.errors.back();
+  TSettingsBlock intended = before;
+  model::SettingsRowTexts texts;
+  std::copy(kTyped.begin(), kTyped.end(), texts.begin());
+  model::ParseSettingsRows(intended, texts, '.');
+  EXPECT_EQ(rig.controller.Settings().bytes, intended.bytes);
+  std::vector<int> offsets;
+  for (const auto& entry : rig.bus.Trace()) {
+    const auto c = entry.Payload();
+    if (c[0] == 0x01 && c[2] == 0x55 && c[5] == 0x55 && c[3] < TSettingsBlock::kSize) offsets.push_back(c[3]);
+  }
+  std::vector<int> all(TSettingsBlock::kSize);
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) all[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(offsets, all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, HeldFaultDuringWrite,
+                         ::testing::ValuesIn([] {
+                           std::vector<HeldCell> cells;
+                           for (std::size_t f = 0; f < HeldFaults().size(); ++f) {
+                             for (const int byte : {1, 24, 47}) cells.push_back({f, byte});
+                           }
+                           return cells;
+                         }()),
+                         HeldCellName);
 
 // The fetch's reply comes after the bound and is taken by the request that
 // follows it, whose reply is not read; the next tick is back in step.
@@ -427,31 +539,28 @@ TEST(WriteCheck, ALostByteIsNamedWithTheValuesTheTableShows) {
   EXPECT_EQ(rig.form.StatusText().toStdString(), "65 bytes received");
 }
 
-// After a calibration was written, the readings are right, and calibrating
-// again with the same meter readings keeps both the factors and the readings.
-TEST(Calibration, ASecondCalibrationAfterWritingTheFirstKeepsFactorsAndReadings) {
-  WireRig rig;
-  for (int i = 0; i < 3; ++i) rig.Tick();
-  rig.form.ReadSettingsButtonClick();
-  rig.Tick();
-  rig.Tick();
+// The bench of a calibration: a meter that reads the stacks as they truly
+// were when the block shown was made, and "Cal Calc" pressed with its readings.
+struct CalibrationBench {
+  WireRig& rig;
 
-  // The meter reads the stacks as they truly were when the block shown was made.
-  auto trueStacks = [&] {
+  std::array<double, 4> TrueStacks() const {
     const auto shown = std::find_if(rig.statusBlocks.begin(), rig.statusBlocks.end(),
                                     [&](const TStatusBlock& b) { return b.bytes == rig.form.StatusBlock.bytes; });
     EXPECT_NE(shown, rig.statusBlocks.end());
+    if (shown == rig.statusBlocks.end()) return {};
     const auto& v = rig.trueVoltages[static_cast<std::size_t>(shown - rig.statusBlocks.begin())];
     const double s1 = v[0], s2 = s1 + v[1], s3 = s2 + v[2], s4 = s3 + v[3];
-    return std::array<double, 4>{s4, s3, s2, s1};  // measured #4 to #1
-  };
-  auto readings = [&] {
+    return {s4, s3, s2, s1};  // measured #4 to #1
+  }
+  std::array<double, 4> Readings() const {
     const TStatusBlock& b = rig.form.StatusBlock;
     const double c1 = b.Cell1Voltage(), c2 = b.Cell2Voltage(), c3 = b.Cell3Voltage();
-    return std::array<double, 4>{b.BatteryVoltage(), c1 + c2 + c3, c1 + c2, c1};
-  };
-  auto calibrate = [&] {
-    const auto stacks = trueStacks();
+    return {b.BatteryVoltage(), c1 + c2 + c3, c1 + c2, c1};
+  }
+  // The factors of cells 4 to 1 that "Cal Calc" proposes.
+  std::array<double, 4> Calibrate() const {
+    const auto stacks = TrueStacks();
     for (int k = 0; k < 4; ++k) {
       ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12 + k,
                         platform::FormatFixed(stacks[static_cast<std::size_t>(k)], 12, 6, '.'));
@@ -462,35 +571,76 @@ TEST(Calibration, ASecondCalibrationAfterWritingTheFirstKeepsFactorsAndReadings)
       factors[static_cast<std::size_t>(k)] = std::stod(ui::CellString(*rig.form.SettingsStringGrid, 1, 8 + k));
     }
     return factors;
-  };
-  auto expectReadingsTrue = [&](const char* when) {
+  }
+  void ExpectReadingsTrue(const char* when) const {
     SCOPED_TRACE(when);
-    const auto stacks = trueStacks();
-    const auto read = readings();
+    const auto stacks = TrueStacks();
+    const auto read = Readings();
     for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(read[k], stacks[k], 0.0005) << "stack #" << 4 - k;
-  };
+  }
+};
 
-  const auto first = calibrate();
+void ExpectSameFactors(const std::array<double, 4>& a, const std::array<double, 4>& b, double tolerance) {
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], tolerance) << "factor of cell " << 4 - k;
+}
+
+// After a calibration was written, the readings are right, and calibrating
+// again with the same meter readings keeps both the factors and the readings.
+TEST(Calibration, ASecondCalibrationAfterWritingTheFirstKeepsFactorsAndReadings) {
+  WireRig rig;
+  const CalibrationBench bench{rig};
+  for (int i = 0; i < 3; ++i) rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  rig.Tick();
+  rig.Tick();
+
+  const auto first = bench.Calibrate();
   rig.form.WriteSettingsButtonClick();
   ASSERT_TRUE(rig.errors.empty()) << rig.errors.front();
 
   // Right after the write the readings shown are still the old factors'
   // (the next poll brings nothing new); Cal Calc knows and proposes the same.
-  const auto rightAfter = calibrate();
-  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(rightAfter[k], first[k], 1e-9) << "factor of cell " << 4 - k;
+  ExpectSameFactors(bench.Calibrate(), first, 1e-9);
   rig.Tick();
-  const auto afterOnePoll = calibrate();
-  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(afterOnePoll[k], first[k], 1e-9) << "factor of cell " << 4 - k;
+  ExpectSameFactors(bench.Calibrate(), first, 1e-9);
   rig.Tick();
-  expectReadingsTrue("after the first calibration");
+  bench.ExpectReadingsTrue("after the first calibration");
 
-  const auto second = calibrate();
-  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(second[k], first[k], 0.0002) << "factor of cell " << 4 - k;
+  ExpectSameFactors(bench.Calibrate(), first, 0.0002);
   rig.form.WriteSettingsButtonClick();
   ASSERT_TRUE(rig.errors.empty()) << rig.errors.front();
   rig.Tick();
   rig.Tick();
-  expectReadingsTrue("after the second calibration");
+  bench.ExpectReadingsTrue("after the second calibration");
+}
+
+// The readings shown before a read were made with the factors the read
+// brings (nothing has changed them): "Cal Calc" pressed at once proposes what
+// it proposes polls later.
+TEST(Calibration, RightAfterAReadTheReadFactorsAreUsed) {
+  WireRig rig;
+  const CalibrationBench bench{rig};
+  // A controller calibrated with factors other than the start values.
+  TSettingsBlock calibrated = rig.controller.Settings();
+  calibrated.SetFudgeFactor4(5.5f);
+  calibrated.SetFudgeFactor3(4.4f);
+  calibrated.SetFudgeFactor2(3.3f);
+  calibrated.SetFudgeFactor1(2.2f);
+  sim::Payload command{};
+  for (std::size_t offset = 0; offset < TSettingsBlock::kSize; ++offset) {
+    protocol::WriteSettingsByte(command, static_cast<std::uint8_t>(offset), calibrated.bytes[offset]);
+    rig.controller.HandleCommand(command);
+  }
+  protocol::EndSettingsWrite(command);
+  rig.controller.HandleCommand(command);
+
+  for (int i = 0; i < 3; ++i) rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  ASSERT_TRUE(rig.errors.empty());
+  const auto atOnce = bench.Calibrate();
+  rig.Tick();
+  rig.Tick();
+  ExpectSameFactors(atOnce, bench.Calibrate(), 0.0002);
 }
 
 }  // namespace

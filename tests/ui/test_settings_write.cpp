@@ -247,7 +247,9 @@ TEST(SettingsWrite, SettingsButtonsDoNothingForTheWholeWriteReadBackIncluded) {
   EXPECT_TRUE(rig.form.WriteSettingsButton->isEnabled());
 }
 
-TEST(SettingsWrite, NoAdapterStillRunsEveryTransactionWithItsWaitAndStatus) {
+// With no adapter the first byte command fails, and so does its resend: the
+// write stops there, without its end command and without a read-back.
+TEST(SettingsWrite, NoAdapterStopsTheWriteAtItsFirstByte) {
   ExchangeRig rig;  // nothing plugged in
   SetSettingsColumn(rig.form, 0, Rows(12, "1.5"));
   const int listsBefore = rig.bus.ListCount();
@@ -264,16 +266,17 @@ TEST(SettingsWrite, NoAdapterStillRunsEveryTransactionWithItsWaitAndStatus) {
 
   rig.form.WriteSettingsButtonClick();
 
-  // 49 transactions of the write and 3 of the read-back, each searching for the adapter.
-  EXPECT_EQ(rig.bus.ListCount() - listsBefore, 52);
-  EXPECT_EQ(shown, QStringList(QList<QString>(52, kNoAdapter)));
-  // Fifty short waits in the write, two in the read-back.
-  EXPECT_GT(rig.clock.Now() - start, 10400ms);
-  EXPECT_LT(rig.clock.Now() - start, 11400ms);
-  // Nothing was read back: the rows keep what was typed, and a box says so.
+  // The opening fetch, the first byte command and its resend, each searching for the adapter.
+  EXPECT_EQ(rig.bus.ListCount() - listsBefore, 3);
+  EXPECT_EQ(shown, QStringList(QList<QString>(2, kNoAdapter)));
+  // The two short waits before the bytes, none after.
+  EXPECT_GT(rig.clock.Now() - start, 400ms);
+  EXPECT_LT(rig.clock.Now() - start, 600ms);
+  // The rows keep what was typed, and a box says that nothing was written.
   EXPECT_EQ(SettingsColumn(rig.form, 0, 11), Rows(12, "1.5"));
-  EXPECT_EQ(rig.reportedErrors,
-            std::vector<std::string>{"Settings could not be read back after writing: " + kNoAdapter.toStdString() + "."});
+  EXPECT_EQ(rig.reportedErrors, std::vector<std::string>{"Settings not written: the adapter was lost at byte 1 of 47 (" +
+                                                         kNoAdapter.toStdString() +
+                                                         "). The controller keeps its previous settings."});
   EXPECT_EQ(rig.form.SettingsBlock.FudgeFactor1(), 1.5f) << "the table was parsed into the block";
   EXPECT_TRUE(rig.form.USBTimerEnabled());
   EXPECT_EQ(rig.form.Screen.Cursor(), ui::TCursor::crDefault);

@@ -43,6 +43,8 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
   const bool showProgress = environment.errIsTerminal && !context.quiet;
   Session::WriteOutcome outcome;
   std::size_t drawn = 0;
+  // A Ctrl-C that came while the controller's block was being read means: no write.
+  const bool interruptedBefore = environment.interrupted();
   {
     // Stopped half-way, the controller would hold part of the new block.
     const WriteInProgress guard;
@@ -51,7 +53,7 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
           if (showProgress) DrawProgress(environment.err, sent);
           drawn = sent;
         },
-        environment.writeStopped);
+        [&] { return interruptedBefore || environment.writeStopped(); });
   }
   if (outcome.problem) {
     // A progress bar cut short ends its line before the message.

@@ -415,7 +415,8 @@ TEST_F(CliTest, AWriteThatLosesTheAdapterCommitsNothingAndNamesTheByte) {
   EXPECT_NE(controller.settings.bytes, ExampleSettings().bytes);
 }
 
-// A second Ctrl-C during a write stops it before its end command.
+// A second Ctrl-C during a write stops it before its end command; a Ctrl-C
+// before it began keeps it from beginning.
 TEST_F(CliTest, AWriteStoppedByTheUserCommitsNothing) {
   AddAdapter(controller);
   environment.errIsTerminal = true;
@@ -428,6 +429,16 @@ TEST_F(CliTest, AWriteStoppedByTheUserCommitsNothing) {
       << text;
   EXPECT_EQ(controller.settings.bytes, ExampleSettings().bytes);
   EXPECT_EQ(controller.EndCommands(), 0u);
+
+  // A Ctrl-C while the controller's block was read: no byte goes out.
+  controller.commands.clear();
+  environment.errIsTerminal = false;
+  environment.writeStopped = [] { return false; };
+  environment.interrupted = [] { return true; };
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 130);
+  EXPECT_EQ(ErrLine(), "uvra-cli: Settings not written: stopped with 0 of 47 bytes sent. The controller keeps its previous "
+                       "settings.\n");
+  EXPECT_EQ(controller.Count(0x55), 0u);
 }
 
 TEST_F(CliTest, DeviceChoosesTheSecondOfTwoAdapters) {

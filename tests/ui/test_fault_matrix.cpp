@@ -33,6 +33,7 @@
 #include "transaction_counter.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
+#include "ui/settings_feedback.h"
 
 namespace uitest {
 namespace {
@@ -96,13 +97,18 @@ struct WireRig {
   std::vector<std::array<float, 4>> trueVoltages;
   // While set, a fetch is answered with a length of 0: the controller had nothing.
   bool emptyFetch = false;
+  // Changes each command before the controller acts on it.
+  std::function<void(sim::Payload&)> alterCommand = [](sim::Payload&) {};
 
   WireRig() {
     bus.AddDevice({.path = sim::kAdapterPath,
                    .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                    .manufacturer = sim::kAdapterManufacturer,
                    .product = sim::kAdapterProduct,
-                   .responder = [this](std::span<const std::uint8_t, 64> c) {
+                   .responder = [this](std::span<const std::uint8_t, 64> sent) {
+                     sim::Payload c;
+                     std::copy(sent.begin(), sent.end(), c.begin());
+                     alterCommand(c);
                      auto reply = controller.HandleCommand(c);
                      if (IsRequestStatus(c) && reply) {
                        statusBlocks.push_back(controller.CurrentStatus());
@@ -143,6 +149,12 @@ struct WireRig {
     EXPECT_TRUE(fromController) << "the status table shows a block the controller never sent as status";
   }
 };
+
+// A row typed into, marked as not written as the cell editor marks it.
+void TypeRow(WireRig& rig, int row, const std::string& text) {
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, row, text);
+  rig.form.Feedback().ShowUnwritten(row);
+}
 
 enum class Sequence { Poll, Read, Write };
 
@@ -230,7 +242,7 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
   // The 47 bytes the write means to store.
   TSettingsBlock intended = before;
   if (cell.sequence == Sequence::Write) {
-    for (int row = 0; row < 12; ++row) ui::SetCellString(*rig.form.SettingsStringGrid, 1, row, kTyped[row]);
+    for (int row = 0; row < 12; ++row) TypeRow(rig, row, kTyped[row]);
     model::SettingsRowTexts texts;
     std::copy(kTyped.begin(), kTyped.end(), texts.begin());
     model::ParseSettingsRows(intended, texts, '.');
@@ -297,7 +309,7 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
         if (box.rfind("Settings not written: ", 0) == 0) {
           EXPECT_EQ(held, before.bytes) << "a write that stopped changed the controller";
           EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped) << "the typed rows are kept";
-          EXPECT_FALSE(rig.form.Feedback().UnwrittenRows().empty()) << "the typed rows pass for written";
+          EXPECT_EQ(rig.form.Feedback().UnwrittenRows().size(), 12u) << "typed rows pass for written";
         } else if (box.rfind("Settings could not be read back after writing: ", 0) == 0) {
           EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped) << "the typed rows are kept";
         } else {
@@ -364,9 +376,11 @@ const std::vector<HeldFault>& HeldFaults() {
   return faults;
 }
 
-std::string HeldCellName(const ::testing::TestParamInfo<HeldCell>& info) {
-  return std::string(HeldFaults()[info.param.fault].name) + "AtByte" + std::to_string(info.param.byte);
+std::string NameOf(const HeldCell& cell) {
+  return std::string(HeldFaults()[cell.fault].name) + "AtByte" + std::to_string(cell.byte);
 }
+std::string HeldCellName(const ::testing::TestParamInfo<HeldCell>& info) { return NameOf(info.param); }
+void PrintTo(const HeldCell& cell, std::ostream* os) { *os << NameOf(cell); }
 
 class HeldFaultDuringWrite : public ::testing::TestWithParam<HeldCell> {};
 
@@ -378,7 +392,7 @@ TEST_P(HeldFaultDuringWrite, TheControllerKeepsItsOldBlockAndTheBoxNamesTheByte)
   rig.form.ReadSettingsButtonClick();
   ASSERT_TRUE(rig.errors.empty());
   const TSettingsBlock before = rig.controller.Settings();
-  for (int row = 0; row < 12; ++row) ui::SetCellString(*rig.form.SettingsStringGrid, 1, row, kTyped[row]);
+  for (int row = 0; row < 12; ++row) TypeRow(rig, row, kTyped[row]);
 
   const int at = rig.counter.Count() + byte;  // after the write's opening fetch
   rig.counter.onTransaction = [&](int k) {
@@ -396,8 +410,7 @@ TEST_P(HeldFaultDuringWrite, TheControllerKeepsItsOldBlockAndTheBoxNamesTheByte)
                            [](const sim::TraceEntry& e) { return IsEndSettingsWrite(e.Payload()); }))
       << "the end command reached the controller";
   EXPECT_EQ(Column(*rig.form.SettingsStringGrid, 0, 11), kTyped);
-  const std::vector<int> unwritten = rig.form.Feedback().UnwrittenRows();
-  EXPECT_NE(std::find(unwritten.begin(), unwritten.end(), 0), unwritten.end()) << "row 0 passes for written";
+  EXPECT_EQ(rig.form.Feedback().UnwrittenRows().size(), 12u) << "typed rows pass for written";
   rig.ExpectHandedBack();
 
   // Once the fault has cleared, the next write sends the whole block again.
@@ -510,20 +523,20 @@ TEST(UnreadDefaults, AfterAFailedReadTheQuestionIsStillAsked) {
   EXPECT_TRUE(rig.bus.Trace().empty());
 }
 
-// A byte command that the controller lost without a word (it neither acted
-// nor answered) cannot be sent again, as nothing tells it was lost; the
-// read-back shows it, and the box names the row with the values the table
-// shows, after the timer and cursor are given back.
+// A byte command that the controller acknowledged but did not store cannot
+// be sent again, as nothing tells it was lost; the read-back shows it, and
+// the box names the row with the values the table shows, after the timer and
+// cursor are given back.
 TEST(WriteCheck, ALostByteIsNamedWithTheValuesTheTableShows) {
   WireRig rig;
   rig.Tick();
   rig.Tick();
   rig.form.ReadSettingsButtonClick();
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "3.9");
-  const int start = rig.counter.Count();
-  rig.counter.onTransaction = [&](int k) {
-    // Offset 27, in WarningCellVoltage, is the write's transaction 28 (after the opening fetch).
-    rig.controller.answering = k != start + 28;
+  // Offset 27 lies in WarningCellVoltage; the controller keeps its old byte there.
+  const std::uint8_t kept = rig.controller.Settings().bytes[27];
+  rig.alterCommand = [kept](sim::Payload& c) {
+    if (c[0] == 0x01 && c[2] == 0x55 && c[3] == 27 && c[5] == 0x55) c[4] = kept;
   };
   rig.whileErrorShown = [&] {
     EXPECT_TRUE(rig.form.USBTimerEnabled());
@@ -582,6 +595,29 @@ struct CalibrationBench {
 
 void ExpectSameFactors(const std::array<double, 4>& a, const std::array<double, 4>& b, double tolerance) {
   for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], tolerance) << "factor of cell " << 4 - k;
+}
+
+// The markers and the pass-through bytes are the controller's own: one that
+// stores its own values there has still stored every row as sent.
+TEST(WriteCheck, AControllerKeepingItsOwnMarkersAndPassThroughBytesGivesNoBox) {
+  WireRig rig;
+  rig.Tick();
+  rig.Tick();
+  rig.form.ReadSettingsButtonClick();
+  rig.alterCommand = [](sim::Payload& c) {
+    const bool byteCommand = c[0] == 0x01 && c[2] == 0x55 && c[5] == 0x55 && c[3] < TSettingsBlock::kSize;
+    if (!byteCommand) return;
+    const std::size_t offset = c[3];
+    if (offset == 0 || offset == TSettingsBlock::kSize - 1) c[4] = 0xAA;
+    if (offset >= TSettingsBlock::kPassThroughBytes && offset < TSettingsBlock::kPassThroughBytes + 8) c[4] ^= 0xFF;
+  };
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "3.9");
+
+  rig.form.WriteSettingsButtonClick();
+
+  EXPECT_TRUE(rig.errors.empty()) << rig.errors.front();
+  EXPECT_EQ(rig.controller.Settings().bytes[0], 0xAA) << "the controller did not keep its own marker";
+  EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 0), "3.9000");
 }
 
 // After a calibration was written, the readings are right, and calibrating

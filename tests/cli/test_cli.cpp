@@ -10,7 +10,9 @@
 #include <span>
 #include <sstream>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "cli/run.h"
 #include "fake_controller.h"
@@ -555,14 +557,20 @@ TEST_F(CliTest, FileErrorsAreOneLineNamingTheFileAndTheReason) {
     std::vector<std::string> args;
     std::string line;
   };
+#ifdef _WIN32
+  const std::string folderToRead = "Permission denied";  // Windows opens no folder as a file
+#else
+  const std::string folderToRead = "Is a directory";
+#endif
   std::vector<Case> cases = {
-      {"a folder to read", {"settings", "write", dir}, "cannot read " + dir + ": Is a directory"},
+      {"a folder to read", {"settings", "write", dir}, "cannot read " + dir + ": " + folderToRead},
       {"missing", {"settings", "write", dir + "/none.json"}, "cannot read " + dir + "/none.json: No such file or directory"},
-      {"a read error", {"settings", "write", "/proc/self/mem"}, "cannot read /proc/self/mem: Input/output error"},
       {"no such folder", {"settings", "read", "-o", dir + "/no-such-folder/x.json"},
        "cannot write " + dir + "/no-such-folder/x.json: No such file or directory"},
       {"a folder to write", {"settings", "read", "-o", dir}, "cannot write " + dir + ": Is a directory"},
   };
+#ifndef _WIN32
+  cases.push_back({"a read error", {"settings", "write", "/proc/self/mem"}, "cannot read /proc/self/mem: Input/output error"});
   if (::geteuid() != 0) {  // the superuser reads and writes whatever the modes say
     const auto locked = folder / "locked.json";
     std::ofstream(locked) << "{}";
@@ -573,6 +581,7 @@ TEST_F(CliTest, FileErrorsAreOneLineNamingTheFileAndTheReason) {
     cases.push_back({"unwritable", {"settings", "read", "-o", dir + "/readonly/x.json"},
                      "cannot write " + dir + "/readonly/x.json: Permission denied"});
   }
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run(c.args), 2);

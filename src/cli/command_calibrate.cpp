@@ -1,11 +1,15 @@
 // uvra-cli calibrate: new calibration factors from voltages measured with a
 // meter, by the window's arithmetic, from the factors the controller held.
 
+#include <cstdio>
+#include <optional>
+
 #include "cli/commands.h"
 #include "cli/connection.h"
 #include "cli/exit_status.h"
 #include "cli/settings_write.h"
 #include "model/calibration.h"
+#include "model/measured_plausibility.h"
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
 
@@ -21,11 +25,31 @@ std::array<float, 4> StackReadings(const protocol::TStatusBlock& status) {
   return {s1, s2, s3, status.BatteryVoltage()};
 }
 
+// One line naming the first measured value far from the controller's
+// reading, with its likely cause; none when every value is plausible.
+std::optional<std::string> ImplausibleMeasured(const std::array<std::string, 4>& measured,
+                                               const protocol::TStatusBlock& status, double maxPercent) {
+  model::StackVoltages values{};
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = platform::ToDouble(*platform::ParseNumber(measured[k], '.'));
+  const auto found = model::ImplausibleMeasurements(values, model::StackReadings(status), maxPercent);
+  if (found.empty()) return std::nullopt;
+  const auto name = [](const model::ImplausibleValue& value) { return "V" + std::to_string(value.stack + 1); };
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", maxPercent);
+  std::string line = "--measured: " + name(found.front()) + " " + model::DescribeImplausible(found.front(), '.') +
+                     " (more than " + limit + " % is refused; --max-deviation PERCENT changes it)";
+  if (found.size() > 1) {
+    line += "; also off: " + name(found[1]);
+    for (std::size_t i = 2; i < found.size(); ++i) line += ", " + name(found[i]);
+  }
+  return line + "; nothing was written";
+}
+
 std::string Fixed(float value) { return platform::FormatFixed(platform::WidenSingleForDisplay(value), 7, 4, '.'); }
 
 }  // namespace
 
-int Calibrate(Context& context, const std::array<std::string, 4>& measured, bool write) {
+int Calibrate(Context& context, const std::array<std::string, 4>& measured, bool write, double maxDeviationPercent) {
   int exitStatus = kDone;
   const auto session = OpenSession(context, exitStatus);
   if (!session) return exitStatus;
@@ -34,6 +58,10 @@ int Calibrate(Context& context, const std::array<std::string, 4>& measured, bool
   if (!status.block) {
     Complain(context, "Status not read: " + status.failure);
     return kControllerFailure;
+  }
+  if (const auto refusal = ImplausibleMeasured(measured, *status.block, maxDeviationPercent)) {
+    Complain(context, *refusal);
+    return kBadInput;
   }
   protocol::TSettingsBlock settings;
   const model::SettingsReadOutcome read = session->ReadSettings(settings);

@@ -53,10 +53,9 @@ int ShowStatus(Context& context, const StatusOptions& options) {
         WriteStatusText(out, *outcome.block);
         break;
       case Format::Json:
-        // Watching: one object a line, so that every line stands alone.
-        out << (options.repeat ? StatusRecord(*outcome.block, received).dump()
-                               : StatusRecord(*outcome.block, received).dump(2))
-            << '\n';
+        // One compact object a line (JSON Lines), one block or many alike, so
+        // that every line stands alone and a script reads any count the same way.
+        out << StatusRecord(*outcome.block, received).dump() << '\n';
         break;
       case Format::Csv:
         out << StatusCsvLine(StatusRecord(*outcome.block, received)) << '\n';

@@ -33,6 +33,7 @@ int ReadSettings(Context& context, const std::optional<std::string>& outputFile)
 int WriteSettings(Context& context, const Changes& changes);
 
 // measured: cell 1, cells 1 to 2, cells 1 to 3, the battery, as the meter read them.
-int Calibrate(Context& context, const std::array<std::string, 4>& measured, bool write);
+// A value further than maxDeviationPercent from the controller's reading is refused.
+int Calibrate(Context& context, const std::array<std::string, 4>& measured, bool write, double maxDeviationPercent);
 
 }  // namespace cli

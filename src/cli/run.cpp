@@ -3,15 +3,17 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/file_io.h"
 #include "cli/one_device_backend.h"
 #include "cli/settings_view.h"
 #include "cli/version.h"
+#include "model/cell_values.h"
+#include "model/measured_plausibility.h"
 #include "platform/number_text.h"
 
 namespace cli {
@@ -27,20 +29,9 @@ constexpr const char* kFooter =
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
     "  uvra-cli settings write FILE|-\n"
     "  uvra-cli settings set KEY=VALUE...\n"
-    "  uvra-cli calibrate --measured V1,V2,V3,V4 [--write]\n"
+    "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT] [--write]\n"
+    "uvra-cli SUBCOMMAND --help lists a subcommand's own options.\n"
     "Global options may follow the subcommand. Numbers are written and read with a full stop.\n"
-    "\n"
-    "Settings keys (or give the label as the window shows it):\n"
-    "  warning_cell_voltage, fault_cell_voltage, safe_cell_voltage, balance_voltage_difference (volts);\n"
-    "  warning_temperature, fault_temperature (degrees Celsius, 0 to 255);\n"
-    "  min_balancing_duration (seconds, 0 to 255), max_balancing_duration (seconds, 0 to 65535);\n"
-    "  fudge_factor_1 to fudge_factor_4 (calibration factors of cells 1 to 4).\n"
-    "A value that does not parse or does not fit its setting is refused and nothing is sent.\n"
-    "A write reads the controller's settings first, so settings not given keep their values,\n"
-    "and reads them back afterwards: any setting not stored as sent is named.\n"
-    "\n"
-    "calibrate: V1 is cell 1, V2 cells 1 to 2, V3 cells 1 to 3, V4 the whole battery, as a meter\n"
-    "reads them. Each new factor is measured / reading x the factor the controller holds.\n"
     "\n"
     "Exit status:\n"
     "  0  done (a settings write also verified by reading it back)\n"
@@ -48,6 +39,29 @@ constexpr const char* kFooter =
     "     the adapter cannot be opened or is in use by another program\n"
     "  2  bad input or usage; nothing was sent to the controller\n"
     "  3  no adapter found\n";
+
+constexpr const char* kStatusFooter =
+    "With --format json every block is one compact JSON object on a line of its own (JSON Lines),\n"
+    "one block or many alike; --format csv writes one header line, then one line per block.\n";
+
+constexpr const char* kSettingsKeysFooter =
+    "Settings keys (or give the label as the window shows it):\n"
+    "  warning_cell_voltage, fault_cell_voltage, safe_cell_voltage, balance_voltage_difference (volts);\n"
+    "  warning_temperature, fault_temperature (degrees Celsius, 0 to 255);\n"
+    "  min_balancing_duration (seconds, 0 to 255), max_balancing_duration (seconds, 0 to 65535);\n"
+    "  fudge_factor_1 to fudge_factor_4 (calibration factors of cells 1 to 4).\n"
+    "A value that does not parse or does not fit its setting is refused and nothing is sent.\n"
+    "A write reads the controller's settings first, so settings not given keep their values,\n"
+    "and reads them back afterwards: any setting not stored as sent is named.\n";
+
+constexpr const char* kSettingsReadFooter =
+    "In JSON, \"row\" counts the settings from 0 to 11 (the window's rows 1 to 12, counted from the top).\n";
+
+constexpr const char* kCalibrateFooter =
+    "V1 is cell 1, V2 cells 1 to 2, V3 cells 1 to 3, V4 the whole battery, as a meter reads them.\n"
+    "Each new factor is measured / reading x the factor the controller holds. A measured value\n"
+    "more than 10 % (--max-deviation) from the controller's reading of the same cells is refused,\n"
+    "naming the likely slip (the values in another order, millivolts, a typo); nothing is written.\n";
 
 // A usage error: said in one line, exit status 2.
 struct UsageError {
@@ -66,6 +80,7 @@ std::array<std::string, 4> ParseMeasured(const std::string& list) {
     if (!value || !std::isfinite(static_cast<double>(*value)) || *value <= 0) {
       throw UsageError{"--measured: \"" + item + "\" is not a voltage (a positive number, e.g. 3.301)"};
     }
+    if (model::TooLargeForAVoltage(*value)) throw UsageError{"--measured: \"" + item + "\" is too large for a voltage"};
     measured[count++] = item;
   }
   if (count != measured.size() || (!list.empty() && list.back() == ','))
@@ -84,7 +99,6 @@ std::chrono::milliseconds ParseInterval(double seconds) {
 
 int Run(const std::vector<std::string>& args, Environment& environment) {
   CLI::App app{kDescription, "uvra-cli"};
-  app.footer(kFooter);
   app.set_version_flag("--version", std::string("uvra-cli ") + kVersion);
   app.require_subcommand(1);
   app.fallthrough();
@@ -105,9 +119,9 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   double intervalSeconds = 0.8;
   unsigned long count = 0;
   auto* status = app.add_subcommand("status", "the controller's status block: the twelve rows of the window");
-  status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C");
+  status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C (JSON: one object a line)");
   status->add_option("-i,--interval", intervalSeconds, "seconds between blocks (default 0.8)");
-  auto* countOption = status->add_option("-n,--count", count, "stop after N blocks")->check(CLI::Range(1ul, 1000000000ul));
+  auto* countOption = status->add_option("-n,--count", count, "stop after N blocks (JSON: one object a line)")->check(CLI::Range(1ul, 1000000000ul));
 
   auto* settings = app.add_subcommand("settings", "the controller's settings block");
   settings->require_subcommand(1);
@@ -130,6 +144,20 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
       "calibrate", "new calibration factors from voltages measured with a meter (cell 1, cells 1-2, cells 1-3, battery)");
   calibrate->add_option("--measured", measuredList, "V1,V2,V3,V4 in volts")->required();
   calibrate->add_flag("--write", writeFactors, "write the new factors to the controller, verified");
+  double maxDeviation = model::kDefaultMaxDeviationPercent;
+  calibrate->add_option("--max-deviation", maxDeviation,
+                        "PERCENT: refuse a measured value further than this from the controller's reading (default 10)");
+
+  // Each subcommand has its own footer: set after they exist, since a
+  // subcommand takes its parent's footer when it is made.
+  app.footer(kFooter);
+  list->footer("");
+  status->footer(kStatusFooter);
+  settings->footer("");
+  settingsRead->footer(kSettingsReadFooter);
+  settingsWrite->footer(kSettingsKeysFooter);
+  settingsSet->footer(kSettingsKeysFooter);
+  calibrate->footer(kCalibrateFooter);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -159,8 +187,10 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
       if (inputFile == "-") {
         file = ReadSettingsFile(environment.in, "standard input");
       } else {
-        std::ifstream stream(inputFile);
-        if (!stream) throw UsageError{"cannot read " + inputFile};
+        std::string error;
+        const std::optional<std::string> content = ReadWholeFile(inputFile, error);
+        if (!content) throw UsageError{error};
+        std::istringstream stream(*content);
         file = ReadSettingsFile(stream, inputFile);
       }
       if (!file.error.empty()) throw UsageError{file.error};
@@ -172,7 +202,10 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
       changes = given.changes;
     }
     std::array<std::string, 4> measured;
-    if (calibrate->parsed()) measured = ParseMeasured(measuredList);
+    if (calibrate->parsed()) {
+      measured = ParseMeasured(measuredList);
+      if (!std::isfinite(maxDeviation) || maxDeviation <= 0) throw UsageError{"--max-deviation takes a percentage above 0"};
+    }
     if (status->parsed()) {
       statusOptions.interval = ParseInterval(intervalSeconds);
       if (*countOption) {
@@ -190,7 +223,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     if (status->parsed()) return ShowStatus(context, statusOptions);
     if (settingsRead->parsed()) return ReadSettings(context, outputFile);
     if (settingsWrite->parsed() || settingsSet->parsed()) return WriteSettings(context, changes);
-    if (calibrate->parsed()) return Calibrate(context, measured, writeFactors);
+    if (calibrate->parsed()) return Calibrate(context, measured, writeFactors, maxDeviation);
   } catch (const UsageError& error) {
     environment.err << "uvra-cli: " << error.message << '\n';
     return kBadInput;

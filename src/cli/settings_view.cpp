@@ -1,6 +1,7 @@
 #include "cli/settings_view.h"
 
 #include <charconv>
+#include <regex>
 #include <vector>
 
 #include "cli/output_format.h"
@@ -131,10 +132,28 @@ bool ReadEntry(SettingsFile& file, const nlohmann::json& entry, std::size_t inde
   }
   const auto text = NumberText(entry["value"]);
   if (!text) {
-    file.error = RowName(*row) + ": the value " + entry["value"].dump() + " is not a number";
+    const nlohmann::json& value = entry["value"];
+    file.error = value.is_string() ? RowName(*row) + ": the value " + Quoted(value.get<std::string>()) +
+                                         " is a string; a number is expected (without quotes)"
+                                   : RowName(*row) + ": the value " + value.dump() + " is not a number";
     return false;
   }
   return Take(file, *row, *text);
+}
+
+// The JSON library's message without its exception code and jargon:
+// "[json.exception.parse_error.101] parse error at line 3, column 5: syntax
+// error while parsing value - invalid literal; last read: '3.9x'" becomes
+// "line 3, column 5: invalid literal; last read: '3.9x'".
+std::string PlainParseError(std::string message) {
+  const std::regex code(R"(^\[json\.exception\.[a-z_]+\.[0-9]+\] )");
+  message = std::regex_replace(message, code, "");
+  const std::regex located(R"(^parse error at (line [0-9]+, column [0-9]+): (?:syntax error while parsing [a-z ]+ - )?)");
+  std::smatch match;
+  if (std::regex_search(message, match, located)) {
+    return match[1].str() + ": " + message.substr(static_cast<std::size_t>(match.length(0)));
+  }
+  return message;
 }
 
 }  // namespace
@@ -145,7 +164,7 @@ SettingsFile ReadSettingsFile(std::istream& in, const std::string& name) {
   try {
     document = nlohmann::json::parse(in);
   } catch (const nlohmann::json::exception& error) {
-    file.error = name + ": not a settings file: " + error.what();
+    file.error = name + ": not a settings file: " + PlainParseError(error.what());
     return file;
   }
   if (!document.is_object() || !document.contains("settings") || !document["settings"].is_array()) {

@@ -1,6 +1,7 @@
 #include "model/cell_values.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "platform/float_arith.h"
@@ -119,8 +120,18 @@ MeasuredCell ReadMeasuredCell(std::size_t k, std::string_view text, char separat
   } catch (const platform::FloatError&) {
     cell.mark = CellMark::TooLarge;
     cell.note = std::string("Too large: \"Cal Calc\" will stop with ") + kOverflowText + ".";
+    return cell;
+  }
+  if (TooLargeForAVoltage(*parsed)) {
+    cell.mark = CellMark::TooLarge;
+    cell.note = std::string("Too large for a voltage: \"Cal Calc\" may stop with ") + kOverflowText + ".";
   }
   return cell;
+}
+
+bool TooLargeForAVoltage(long double value) {
+  // Beyond the largest Single, the type of every reading and factor it meets.
+  return std::fabs(value) > static_cast<long double>(std::numeric_limits<float>::max());
 }
 
 }  // namespace model

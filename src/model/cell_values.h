@@ -48,6 +48,10 @@ struct MeasuredCell {
 // "Cal Calc" reads it. The row's start text ("13.2" and the like, always with
 // a full stop) is not marked in a locale whose separator is a comma: it does
 // not parse there, but its default is the very value it shows.
+// A measured value beyond the largest Single (about 3.4E38) is marked too
+// large: no meter reads it, and a factor from it overflows.
 MeasuredCell ReadMeasuredCell(std::size_t k, std::string_view text, char separator);
+
+bool TooLargeForAVoltage(long double value);
 
 }  // namespace model

@@ -4,6 +4,7 @@
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_feedback.h"
+#include "ui/settings_questions.h"
 #include "platform/number_text.h"
 
 namespace ui {
@@ -15,6 +16,10 @@ constexpr int kFirstFactorRow = 8;     // factors of cells 4 to 1 in rows 8 to 1
 }  // namespace
 
 void TMainForm::Button1Click() {
+  // Nothing it computed would survive the read that ends a settings exchange.
+  if (SettingsExchangeRunning()) return;
+  // Tinted or implausible meter readings are used only when the technician says so.
+  if (!ConfirmMeasuredVoltages(*SettingsStringGrid, StatusBlock, DecimalSeparator(), askQuestion_)) return;
   std::array<std::string, 4> measured;
   for (int k = 0; k < 4; ++k) measured[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, 1, kFirstMeasuredRow + k);
 

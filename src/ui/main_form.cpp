@@ -14,6 +14,7 @@
 #include "ui/app_title.h"
 #include "ui/cached_text_delegate.h"
 #include "ui/close_while_busy.h"
+#include "ui/exchange_lock.h"
 #include "ui/grid_cells.h"
 #include "ui/locale_separator.h"
 #include "ui/settings_feedback.h"
@@ -126,14 +127,20 @@ void TMainForm::CreateComponents() {
   setTabOrder(SettingsStringGrid, ReadSettingsButton);
   setTabOrder(ReadSettingsButton, WriteSettingsButton);
   setTabOrder(WriteSettingsButton, Button1);
+
+  exchangeLock_ = std::make_unique<ExchangeLock>(
+      *this, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1}, *SettingsStringGrid);
 }
 
 void TMainForm::SetSettingsExchangeRunning(const std::string& kind) {
   const bool running = !kind.empty();
   settingsExchangeRunning_ = running;
   settingsExchangeKind_ = kind;
-  ReadSettingsButton->setEnabled(!running);
-  WriteSettingsButton->setEnabled(!running);
+  if (running) {
+    exchangeLock_->Hold();
+  } else {
+    exchangeLock_->Release();
+  }
 }
 
 void TMainForm::ConnectHandlers() {

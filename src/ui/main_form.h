@@ -61,6 +61,7 @@ struct FormServices {
 };
 
 class CloseWhileBusy;
+class ExchangeLock;
 class SettingsFeedback;
 
 class TMainForm : public QWidget {
@@ -97,8 +98,10 @@ class TMainForm : public QWidget {
   void WriteSettingsButtonClick();
   void Button1Click();
 
-  // True while a settings read or write runs. Its two buttons are disabled
-  // meanwhile, so that no second exchange starts inside one of its waits.
+  // True while a settings read or write runs. Its two buttons and "Cal Calc"
+  // are disabled and the settings table takes no edits meanwhile, so that no
+  // second exchange starts inside one of its waits and nothing done then is
+  // lost to the read at its end.
   bool SettingsExchangeRunning() const { return settingsExchangeRunning_; }
 
   // The status display, run by a tick after a successful fetch.
@@ -191,6 +194,7 @@ class TMainForm : public QWidget {
   std::array<std::string, 12> shownStatusTexts_;
   SettingsFeedback* feedback_ = nullptr;  // owned by the settings table
   std::unique_ptr<CloseWhileBusy> closing_;
+  std::unique_ptr<ExchangeLock> exchangeLock_;
 };
 
 }  // namespace ui

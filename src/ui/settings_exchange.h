@@ -1,7 +1,9 @@
 #pragma once
 // Marks a settings read or write as running: while it runs, the two settings
-// buttons are disabled, so no second exchange can start inside one of its
-// waits and put its commands between this one's.
+// buttons and "Cal Calc" are disabled and the settings table takes no edits,
+// so no second exchange can start inside one of its waits and put its
+// commands between this one's, and nothing typed or calculated meanwhile is
+// replaced by its read.
 
 #include "ui/main_form.h"
 

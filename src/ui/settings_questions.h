@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/status_block.h"
 #include "ui/question_box.h"
 
 class QTableWidget;
@@ -25,6 +26,15 @@ std::set<int> RowsShowingNoValue(const QTableWidget& grid);
 // Asks it if there is something to ask. True: the write may go on.
 bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const QuestionAsker& ask,
                        const std::set<int>& alreadyAsked = {});
+
+// The question before "Cal Calc" uses measured voltages (rows 12 to 15) that
+// are tinted, or that lie more than 10 % from the controller's readings in
+// `status`; empty when there is nothing to ask.
+std::string MeasuredVoltagesQuestion(const QTableWidget& grid, const protocol::TStatusBlock& status, char separator);
+
+// Asks it if there is something to ask. True: the calculation may go on.
+bool ConfirmMeasuredVoltages(const QTableWidget& grid, const protocol::TStatusBlock& status, char separator,
+                             const QuestionAsker& ask);
 
 // Asks before `unwritten` rows are replaced by a read. True: the read may go on.
 bool ConfirmReplacingEdits(const QTableWidget& grid, const std::vector<int>& unwritten, const QuestionAsker& ask);

@@ -7,7 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "cli/run.h"
 #include "fake_controller.h"
@@ -328,13 +333,17 @@ TEST_F(CliTest, BadInputSendsNothing) {
       {{"settings", "write", "-"}, "[1, 2]", "no \"settings\" list"},
       {{"settings", "write", "-"}, "{\"settings\": []}", "is empty"},
       {{"settings", "write", "-"}, "{\"settings\": [], \"extra\": 1}", "unknown field \"extra\""},
-      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "value": "3.1"}]})", "is not a number"},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "value": "3.1"}]})",
+       "Safe Cell Voltage, V (safe_cell_voltage): the value \"3.1\" is a string; a number is expected"},
+      {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "value": null}]})", "the value null is not a number"},
+      {{"settings", "write", "-"}, "{\"settings\": [\n  {\"key\": \"safe_cell_voltage\", \"value\": 3.1x}]}",
+       "standard input: not a settings file: line 2, column 44: invalid literal"},
       {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage"}]})", "no \"value\""},
       {{"settings", "write", "-"}, R"({"settings": [{"value": 3}]})", "names no setting"},
       {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "label": "Fault Cell Voltage, V", "value": 3}]})", "name different settings"},
       {{"settings", "write", "-"}, R"({"settings": [{"key": "safe_cell_voltage", "value": 3, "unit": "V"}]})", "unknown field \"unit\""},
       {{"settings", "write", "-"}, R"({"settings": [{"key": "warning_temperature", "value": 40.5}]})", "\"40.5\" is not a whole number"},
-      {{"settings", "write", file.string()}, "", "cannot read"},
+      {{"settings", "write", file.string()}, "", "cannot read " + file.string() + ": No such file or directory"},
       {{"calibrate", "--measured", "3.3,6.6,9.9"}, "", "--measured takes four voltages"},
       {{"calibrate", "--measured", "3.3,6.6,9.9,13.2,1"}, "", "--measured takes four voltages"},
       {{"calibrate", "--measured", "3.3,6.6,x,13.2"}, "", "\"x\" is not a voltage"},
@@ -544,6 +553,166 @@ TEST_F(CliTest, CalibratingTheSimulatedControllerMakesItsReadingsTrue) {
   const auto record = nlohmann::json::parse(out.str());
   EXPECT_NEAR(record["cell1_voltage"].get<double>(), cells[0], 0.002);
   EXPECT_NEAR(record["battery_voltage"].get<double>(), s4, 0.005);
+}
+
+// Meter readings against the simulated controller's own: a slip is refused
+// before anything is computed or written, naming the value and its likely cause.
+TEST_F(CliTest, CalibrateRefusesReadingsFarFromTheControllersOwn) {
+  sim::ControllerModel model;
+  const sim::Responder responder = sim::MakeResponder(model);
+  std::size_t writeCommands = 0;
+  bus.AddDevice({kAdapter, kAdapterIds, "N-ORBE", "QL5 USB Adapter",
+                 [&](std::span<const std::uint8_t, 64> command) {
+                   if (command[0] == 0x01 && command[2] == 0x55) ++writeCommands;
+                   return responder(command);
+                 }});
+  const auto& cells = model.TrueCellVoltages();
+  const std::array<double, 4> stacks{cells[0], cells[0] + cells[1], cells[0] + cells[1] + cells[2],
+                                     cells[0] + cells[1] + cells[2] + cells[3]};
+  const auto list = [](std::array<double, 4> v) {
+    std::string text;
+    for (const double x : v) text += (text.empty() ? "" : ",") + std::to_string(x);
+    return text;
+  };
+  const auto scaled = [&](double by) {
+    auto v = stacks;
+    for (double& x : v) x *= by;
+    return list(v);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string measured;
+    int exitStatus;
+    std::string named;  // what the one line names
+  };
+  const std::vector<Case> cases = {
+      // Refused while the controller still reads true; each accepted case
+      // writes factors, so they come last.
+      {"reversed", {}, list({stacks[3], stacks[2], stacks[1], stacks[0]}), 2, "in the wrong order?"},
+      {"in millivolts", {}, scaled(1000), 2, "in millivolts? Volts are expected"},
+      {"zero", {}, "0,6.6,9.9,13.2", 2, "\"0\" is not a voltage"},
+      {"1e39", {}, "1e39,6.6,9.9,13.2", 2, "\"1e39\" is too large for a voltage"},
+      {"20 % off", {}, scaled(1.2), 2, "a typo?"},
+      {"limit not a percentage", {"--max-deviation", "0"}, list(stacks), 2, "--max-deviation"},
+      {"exact", {}, list(stacks), 0, ""},
+      {"3 % off", {}, scaled(1.03), 0, ""},
+      {"20 % off, limit widened", {"--max-deviation", "25"}, scaled(1.2), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const protocol::TSettingsBlock before = model.Settings();
+    writeCommands = 0;
+    std::vector<std::string> args{"calibrate", "--measured", c.measured, "--write"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(Run(args), c.exitStatus) << err.str();
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(writeCommands, TSettingsBlock::kSize + 1);
+      continue;
+    }
+    EXPECT_NE(ErrLine().find(c.named), std::string::npos) << err.str();
+    EXPECT_TRUE(out.str().empty()) << out.str();
+    EXPECT_EQ(writeCommands, 0u);
+    EXPECT_EQ(model.Settings().bytes, before.bytes);
+  }
+}
+
+TEST_F(CliTest, RefusedCalibrationNamesValueReadingCauseAndLimit) {
+  AddAdapter(controller);  // reads cell 1 3.15 V, cells 1 to 2 6.65 V, cells 1 to 3 9.9 V, battery 13.2 V
+  EXPECT_EQ(Run({"calibrate", "--measured", "13.2,9.9,6.65,3.15"}), 2);
+  EXPECT_EQ(ErrLine(),
+            "uvra-cli: --measured: V1 13.2 V is 319 % off the controller's reading of cell 1, 3.15 V: "
+            "in the wrong order? It is near the reading of the battery, 13.2 V (more than 10 % is refused; "
+            "--max-deviation PERCENT changes it); also off: V2, V3, V4; nothing was written\n");
+  EXPECT_EQ(controller.Count(0x55), 0u);
+}
+
+// Every file the user names that cannot be read or written: one line naming
+// the file as given and the system's reason, exit status 2, nothing sent.
+TEST_F(CliTest, FileErrorsAreOneLineNamingTheFileAndTheReason) {
+  AddAdapter(controller);
+  const auto folder = std::filesystem::temp_directory_path() / ("uvra-cli-files-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string dir = folder.string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;
+  };
+#ifdef _WIN32
+  const std::string folderToRead = "Permission denied";  // Windows opens no folder as a file
+#else
+  const std::string folderToRead = "Is a directory";
+#endif
+  std::vector<Case> cases = {
+      {"a folder to read", {"settings", "write", dir}, "cannot read " + dir + ": " + folderToRead},
+      {"missing", {"settings", "write", dir + "/none.json"}, "cannot read " + dir + "/none.json: No such file or directory"},
+      {"no such folder", {"settings", "read", "-o", dir + "/no-such-folder/x.json"},
+       "cannot write " + dir + "/no-such-folder/x.json: No such file or directory"},
+      {"a folder to write", {"settings", "read", "-o", dir}, "cannot write " + dir + ": Is a directory"},
+  };
+#ifndef _WIN32
+  cases.push_back({"a read error", {"settings", "write", "/proc/self/mem"}, "cannot read /proc/self/mem: Input/output error"});
+  if (::geteuid() != 0) {  // the superuser reads and writes whatever the modes say
+    const auto locked = folder / "locked.json";
+    std::ofstream(locked) << "{}";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::create_directories(folder / "readonly");
+    std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    cases.push_back({"unreadable", {"settings", "write", locked.string()}, "cannot read " + locked.string() + ": Permission denied"});
+    cases.push_back({"unwritable", {"settings", "read", "-o", dir + "/readonly/x.json"},
+                     "cannot write " + dir + "/readonly/x.json: Permission denied"});
+  }
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_EQ(ErrLine(), "uvra-cli: " + c.line + "\n");
+    EXPECT_TRUE(out.str().empty());
+  }
+  EXPECT_TRUE(controller.commands.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder / "no-such-folder"));
+  EXPECT_FALSE(std::filesystem::exists(dir + ".part"));
+  std::error_code ignored;
+  std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ignored);
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(CliTest, StatusJsonIsOneObjectALineForAnyCount) {
+  AddAdapter(controller);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"status", "--format", "json"}, {"status", "--format", "json", "--count", "1"},
+        {"status", "--format", "json", "--count", "3", "--interval", "0"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    ASSERT_EQ(Run(args), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      EXPECT_EQ(nlohmann::json::parse(line)["battery_voltage"].get<double>(), 13.2);
+    }
+    EXPECT_EQ(count, args.size() == 7 ? 3u : 1u);
+  }
+}
+
+TEST_F(CliTest, EachSubcommandsHelpHasItsOwnOptionsAndNotes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shows;
+  };
+  const std::vector<Case> cases = {
+      {{"status", "--help"}, {"--watch", "--count", "--interval", "JSON Lines"}},
+      {{"settings", "read", "--help"}, {"--output", "\"row\" counts the settings from 0 to 11"}},
+      {{"settings", "write", "--help"}, {"FILE", "warning_cell_voltage"}},
+      {{"calibrate", "--help"}, {"--measured", "--write", "--max-deviation", "V1 is cell 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Run(c.args), 0);
+    for (const std::string& text : c.shows) EXPECT_NE(out.str().find(text), std::string::npos) << text;
+    EXPECT_EQ(out.str().find("Exit status:"), std::string::npos) << "the program's footer";
+  }
+  ExpectUntouched();
 }
 
 TEST_F(CliTest, HelpAndVersion) {

@@ -99,6 +99,11 @@ TEST(ReadMeasuredCell, DefaultsStartTextsAndOverflow) {
       {1, "10", '.', CellMark::None, 10.0L, ""},
       {1, "1e400", '.', CellMark::TooLarge, 1e400L,
        "Too large: \"Cal Calc\" will stop with \"Floating point overflow\"."},
+      {0, "1e39", '.', CellMark::TooLarge, 1e39L,
+       "Too large for a voltage: \"Cal Calc\" may stop with \"Floating point overflow\"."},
+      {3, "-1e39", '.', CellMark::TooLarge, -1e39L,
+       "Too large for a voltage: \"Cal Calc\" may stop with \"Floating point overflow\"."},
+      {0, "3.4e38", '.', CellMark::None, 3.4e38L, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.k) + " '" + c.text + "' " + c.separator);

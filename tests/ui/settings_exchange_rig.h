@@ -174,7 +174,7 @@ inline void TryNestedExchangesAtEveryPump(ExchangeRig& rig, int& pumps) {
     EXPECT_TRUE(rig.form.SettingsExchangeRunning());
     EXPECT_FALSE(rig.form.ReadSettingsButton->isEnabled());
     EXPECT_FALSE(rig.form.WriteSettingsButton->isEnabled());
-    EXPECT_TRUE(rig.form.Button1->isEnabled());
+    EXPECT_FALSE(rig.form.Button1->isEnabled());
     rig.form.ReadSettingsButton->click();
     rig.form.WriteSettingsButton->click();
     rig.form.RunHandler([&rig] { rig.form.ReadSettingsButtonClick(); });

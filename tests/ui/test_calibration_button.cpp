@@ -10,6 +10,10 @@
 #include "ui/app_title.h"
 #include "ui/grid_cells.h"
 #include "ui/message_box.h"
+#include "ui/settings_feedback.h"
+#include "platform/number_text.h"
+
+#include <algorithm>
 
 namespace uitest {
 namespace {
@@ -67,7 +71,9 @@ TEST(CalCalc, ExampleReadingsGiveTheFactorsAndTouchNothingElse) {
 TEST(CalCalc, AnErrorStillUpdatesTheRowsComputedBeforeIt) {
   FormRig rig;
   SetReadings(rig.form, 13.0f, 3.2f, 3.3f, 0.0f);
+  rig.answerYes = true;  // 6.6 and 9.9 lie far from cells 1 to 2 and 1 to 3 read without cell 1
   rig.form.Button1Click();
+  EXPECT_EQ(rig.questionsAsked.size(), 1u);
   EXPECT_EQ(rig.shownMessages, std::vector<std::string>{"Floating point division by zero"});
   EXPECT_EQ(FactorRows(rig.form), (std::vector<std::string>{"5.0769", "6.0923", "6.0000", "2.0000"}));
 }
@@ -77,8 +83,88 @@ TEST(CalCalc, MeasuredTextsAreReadFromRows12To15) {
   SetReadings(rig.form, 13.0f, 3.2f, 3.3f, 3.25f);
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12, "26");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 15, "6.5");
+  rig.answerYes = true;  // both lie twice the readings: asked first
   rig.form.Button1Click();
+  EXPECT_EQ(rig.questionsAsked.size(), 1u);
   EXPECT_EQ(FactorRows(rig.form), (std::vector<std::string>{"10.0000", "4.0615", "3.0229", "4.0000"}));
+}
+
+// Meter readings against the simulated controller's: far from them (or
+// tinted), "Cal Calc" asks first, naming the rows, and No changes nothing.
+TEST(CalCalc, AsksBeforeUsingReadingsFarFromTheControllersOwn) {
+  struct Case {
+    const char* name;
+    double scale;             // of the true stack voltages
+    bool reversed;            // #1 typed where #4 belongs and so on
+    const char* firstText;    // replaces measured voltage #1 when set
+    std::vector<std::string> asked;  // what the question names; empty: no question
+  };
+  const std::vector<Case> cases = {
+      {"exact", 1.0, false, nullptr, {}},
+      {"3 % off", 1.03, false, nullptr, {}},
+      {"20 % off", 1.2, false, nullptr, {"Measured Voltage #4, V: ", "a typo?", "Measured Voltage #1, V: "}},
+      {"reversed", 1.0, true, nullptr, {"Measured Voltage #4, V: ", "in the wrong order?"}},
+      {"in millivolts", 1000.0, false, nullptr, {"in millivolts? Volts are expected"}},
+      {"zero", 1.0, false, "0", {"Measured Voltage #1, V: 0 V is 100 % off the controller's reading of cell 1"}},
+      {"1e39", 1.0, false, "1e39",
+       {"These rows will not be used as they read:\n\nMeasured Voltage #1, V: Too large for a voltage",
+        "Measured Voltage #1, V: 1e+39 V is over 1000 %"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormRig rig;
+    rig.AddAdapter();
+    rig.Ticks(2);  // a status block to compare with
+    const auto& cells = rig.controller.TrueCellVoltages();
+    std::array<double, 4> stacks{cells[0] + cells[1] + cells[2] + cells[3], cells[0] + cells[1] + cells[2],
+                                 cells[0] + cells[1], cells[0]};  // #4 to #1
+    if (c.reversed) std::reverse(stacks.begin(), stacks.end());
+    for (int k = 0; k < 4; ++k) {
+      ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12 + k,
+                        platform::FormatFixed(stacks[static_cast<std::size_t>(k)] * c.scale, 12, 4, '.'));
+    }
+    if (c.firstText != nullptr) ui::SetCellString(*rig.form.SettingsStringGrid, 1, 15, c.firstText);
+    const auto block = rig.form.SettingsBlock.bytes;
+    rig.bus.ClearTrace();
+
+    rig.form.Button1->click();  // answered No
+
+    EXPECT_TRUE(rig.bus.Trace().empty());
+    if (c.asked.empty()) {
+      EXPECT_TRUE(rig.questionsAsked.empty()) << rig.questionsAsked.front();
+      EXPECT_NE(FactorRows(rig.form), (std::vector<std::string>{"-", "-", "-", "-"}));
+      continue;
+    }
+    ASSERT_EQ(rig.questionsAsked.size(), 1u);
+    for (const std::string& named : c.asked) EXPECT_NE(rig.questionsAsked[0].find(named), std::string::npos) << named;
+    EXPECT_TRUE(rig.questionsAsked[0].ends_with("\n\nCalculate the factors anyway?"));
+    EXPECT_EQ(FactorRows(rig.form), (std::vector<std::string>{"-", "-", "-", "-"}));
+    EXPECT_EQ(rig.form.SettingsBlock.bytes, block);
+    EXPECT_TRUE(rig.shownMessages.empty());
+  }
+}
+
+TEST(CalCalc, TintedRowsAreListedWithTheValuesUsedAndYesUsesThem) {
+  FormRig rig;
+  SetReadings(rig.form, 13.0f, 3.2f, 3.3f, 3.25f);
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 15, "3,25");  // a comma where the locale has a full stop
+  rig.form.Button1Click();
+  ASSERT_EQ(rig.questionsAsked.size(), 1u);
+  EXPECT_EQ(rig.questionsAsked[0],
+            "These rows will not be used as they read:\n\n"
+            "Measured Voltage #1, V: Not a number here: 3.3 will be used.\n\n"
+            "Calculate the factors anyway?");
+  EXPECT_EQ(FactorRows(rig.form), (std::vector<std::string>{"-", "-", "-", "-"}));
+
+  rig.answerYes = true;
+  rig.form.Button1Click();
+  EXPECT_EQ(FactorRows(rig.form), (std::vector<std::string>{"5.0769", "4.0615", "3.0229", "2.0308"}));
+
+  // Yes to a value too large for the arithmetic ends in the calculator's own box.
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12, "1e39");
+  rig.form.Button1Click();
+  EXPECT_EQ(rig.shownMessages, std::vector<std::string>{"Floating point overflow"});
+  EXPECT_EQ(FactorRows(rig.form), (std::vector<std::string>{"5.0000", "4.0000", "3.0000", "2.0000"}));
 }
 
 TEST(CalCalc, TheMessageBoxIsPlainWithOneOkButton) {
@@ -91,22 +177,27 @@ TEST(CalCalc, TheMessageBoxIsPlainWithOneOkButton) {
   EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
 }
 
-TEST(CalCalc, PressedDuringASettingsReadIsOverwrittenByTheReadsFinalStep) {
+TEST(CalCalc, DisabledAndInertWhileASettingsReadRuns) {
   FormRig rig;
   rig.AddAdapter();
   rig.Ticks(2);  // connected, and a status block to calibrate from
-  bool pressed = false;
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 15, "3.35");
+  int pressed = 0;
   rig.pump.onPump = [&] {
-    if (!pressed && rig.form.SettingsExchangeRunning()) {
-      pressed = true;
-      rig.form.Button1->click();
-    }
+    if (!rig.form.SettingsExchangeRunning()) return;
+    EXPECT_FALSE(rig.form.Button1->isEnabled());
+    rig.form.Button1->click();
+    rig.form.RunHandler([&rig] { rig.form.Button1Click(); });
+    ++pressed;
   };
   rig.form.ReadSettingsButtonClick();
-  ASSERT_TRUE(pressed);
+  ASSERT_GT(pressed, 0);
+  EXPECT_TRUE(rig.form.Button1->isEnabled());
   const auto& held = rig.controller.Settings();
-  EXPECT_EQ(rig.form.SettingsBlock.FudgeFactor4(), held.FudgeFactor4());
-  EXPECT_EQ(FactorRows(rig.form)[0], "5.0000");  // the controller's own factor, not the calculated one
+  EXPECT_EQ(rig.form.SettingsBlock.bytes, held.bytes);
+  EXPECT_EQ(FactorRows(rig.form)[3], "2.0000");  // the controller's own factor, nothing calculated
+  EXPECT_TRUE(rig.questionsAsked.empty());
+  EXPECT_TRUE(rig.form.Feedback().UnwrittenRows().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Tab and Shift+Tab go round the five controls, hidden or not; the space bar
 // presses a focused button; no key or click makes a label cell current.
 
+#include <algorithm>
 #include <vector>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 #include "form_fixture.h"
 #include "ui/grid_cells.h"
+#include "ui/settings_feedback.h"
 
 namespace uitest {
 namespace {
@@ -97,6 +99,38 @@ TEST_F(KeyboardTest, SpacePressesTheFocusedButton) {
   EXPECT_EQ(rig.questionsAsked.size(), 1u);
   // The settings read ran: with no adapter, it says so in the status bar.
   EXPECT_FALSE(rig.form.StatusText().isEmpty());
+}
+
+// The pressed button is disabled while its exchange runs, so Qt hands the
+// focus on; when the exchange ends it is back on that button, and a second
+// space runs the same button again, never "Cal Calc".
+TEST_F(KeyboardTest, TheFocusReturnsToTheButtonThatStartedAnExchange) {
+  rig.AddAdapter();
+  rig.Ticks(2);  // a status block: "Cal Calc" would change rows 8 to 11
+  for (int i = 0; i < 2; ++i) Press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), rig.form.ReadSettingsButton);
+  rig.bus.ClearTrace();
+
+  EXPECT_EQ(Press(Qt::Key_Space), rig.form.ReadSettingsButton);
+  const std::vector<std::string> factors = {ui::CellString(*rig.form.SettingsStringGrid, 1, 8),
+                                            ui::CellString(*rig.form.SettingsStringGrid, 1, 11)};
+  EXPECT_EQ(Press(Qt::Key_Space), rig.form.ReadSettingsButton);
+
+  const auto& trace = rig.bus.Trace();
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const sim::TraceEntry& e) {
+              return e.Payload()[0] == 0x01 && e.Payload()[2] == 0xAA && e.Payload()[5] == 0x55;
+            }),
+            2) << "two settings requests";
+  EXPECT_TRUE(rig.shownMessages.empty());
+  EXPECT_TRUE(rig.questionsAsked.empty());
+  EXPECT_EQ(factors, (std::vector<std::string>{"5.0000", "2.0000"}));
+  EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 8), "5.0000");
+  EXPECT_TRUE(rig.form.Feedback().UnwrittenRows().empty());
+
+  // Likewise after a write.
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), rig.form.WriteSettingsButton);
+  EXPECT_EQ(Press(Qt::Key_Space), rig.form.WriteSettingsButton);
 }
 
 TEST_F(KeyboardTest, NoKeyOrClickMakesALabelCurrent) {

@@ -166,7 +166,11 @@ TEST(SettingsMarks, MeasuredVoltageMarksSayWhatCalCalcUses) {
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12, "13.2 V");
   EXPECT_TRUE(Tinted(rig.form, 12));
   EXPECT_EQ(Tooltip(rig.form, 12), "Not a number here: 13.2 will be used.");
+  rig.answerYes = true;  // asked before a tinted row is used
   rig.form.Button1->click();
+  ASSERT_EQ(rig.questionsAsked.size(), 1u);
+  EXPECT_NE(rig.questionsAsked[0].find("Measured Voltage #4, V: Not a number here: 13.2 will be used."),
+            std::string::npos);
   const Rows withMarkedText = SettingsColumn(rig.form, 8, 11);
 
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 12, "13.2");
@@ -174,6 +178,9 @@ TEST(SettingsMarks, MeasuredVoltageMarksSayWhatCalCalcUses) {
   rig.form.Button1->click();
   EXPECT_EQ(SettingsColumn(rig.form, 8, 11), withMarkedText);
 
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 14, "1e39");
+  EXPECT_TRUE(Tinted(rig.form, 14));
+  EXPECT_EQ(Tooltip(rig.form, 14), "Too large for a voltage: \"Cal Calc\" may stop with \"Floating point overflow\".");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 14, "1e400");
   EXPECT_EQ(Tooltip(rig.form, 14), "Too large: \"Cal Calc\" will stop with \"Floating point overflow\".");
   rig.form.Button1->click();

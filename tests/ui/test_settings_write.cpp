@@ -197,7 +197,9 @@ TEST(SettingsWrite, NumberTooLargeForASingleSendsNothingAndGivesPollingBack) {
   EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 0), "3.8000");
 }
 
-TEST(SettingsWrite, EditsAndCalCalcDuringTheSendingPhaseDoNotChangeWhatIsSent) {
+// Texts set in the table during the sending phase, bypassing its lock (the
+// technician can neither type nor press "Cal Calc" then): not sent.
+TEST(SettingsWrite, TextsSetDuringTheSendingPhaseDoNotChangeWhatIsSent) {
   ExchangeRig rig;
   rig.AddSteeredAdapter();
   rig.Ticks(2);  // a status block for "Cal Calc" to work from
@@ -216,7 +218,7 @@ TEST(SettingsWrite, EditsAndCalCalcDuringTheSendingPhaseDoNotChangeWhatIsSent) {
   rig.form.WriteSettingsButtonClick();
 
   ASSERT_FALSE(factorsByCalCalc.empty());
-  EXPECT_NE(factorsByCalCalc, (Rows{"5.0000", "4.0000", "3.0000", "2.0000"})) << "Cal Calc did not run";
+  EXPECT_EQ(factorsByCalCalc, (Rows{"-", "-", "-", "-"})) << "Cal Calc ran during the write";
   EXPECT_EQ(SentBlock(rig.bus.Trace()), kDefaultsBlock);
   EXPECT_EQ(rig.controller.Settings().bytes, kDefaultsBlock);
   // The read-back shows what the controller holds, over what was typed.

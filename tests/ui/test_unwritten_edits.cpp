@@ -82,6 +82,50 @@ TEST_F(UnwrittenEditsTest, TypedAndCalculatedRowsAreItalicUntilAReadReplacesThem
   EXPECT_EQ(ui::CellString(*rig.form.SettingsStringGrid, 1, 2), "3.0500");
 }
 
+// During a write the table takes no typing and "Cal Calc" does not run, so
+// nothing is done that the read-back would replace unasked; both come back
+// when the write has ended.
+TEST_F(UnwrittenEditsTest, TypingAndCalCalcDuringAWriteChangeNothingUntilItEnds) {
+  rig.form.ReadSettingsButton->click();
+  rig.Ticks(2);  // a status block for "Cal Calc"
+  QTableWidget& grid = *rig.form.SettingsStringGrid;
+  std::vector<QString> column;
+  for (int row = 0; row < 16; ++row) column.push_back(ui::CellText(grid, 1, row));
+  int tries = 0;
+  rig.pump.onPump = [&] {
+    if (!rig.form.SettingsExchangeRunning() || tries > 3) return;
+    ++tries;
+    EXPECT_FALSE(rig.form.Button1->isEnabled());
+    grid.setFocus();
+    for (const int row : {0, 9, 13}) {
+      grid.setCurrentCell(row, 1);
+      TypeKeys(QStringLiteral("7.5"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    }
+    EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "an editor opened";
+    QTest::mouseClick(rig.form.Button1, Qt::LeftButton);
+    for (int row = 0; row < 16; ++row) EXPECT_EQ(ui::CellText(grid, 1, row), column[static_cast<std::size_t>(row)]) << row;
+    EXPECT_TRUE(ItalicRows().empty());
+  };
+
+  rig.form.WriteSettingsButton->click();
+  rig.pump.onPump = nullptr;
+
+  ASSERT_GT(tries, 0);
+  EXPECT_TRUE(rig.questionsAsked.empty());
+  EXPECT_TRUE(rig.shownMessages.empty());
+  for (int row = 0; row < 16; ++row) EXPECT_EQ(ui::CellText(grid, 1, row), column[static_cast<std::size_t>(row)]) << row;
+
+  // Both back once it has ended.
+  EXPECT_TRUE(rig.form.Button1->isEnabled());
+  Type(0, QStringLiteral("3.45"));
+  EXPECT_EQ(ui::CellText(grid, 1, 0), QStringLiteral("3.45"));
+  EXPECT_EQ(ItalicRows(), (std::vector<int>{0}));
+  QTest::mouseClick(rig.form.Button1, Qt::LeftButton);
+  EXPECT_EQ(ItalicRows(), (std::vector<int>{0, 8, 9, 10, 11}));
+}
+
 TEST_F(UnwrittenEditsTest, ReadSettingsAsksBeforeReplacingEdits) {
   rig.form.ReadSettingsButton->click();
   Type(0, QStringLiteral("3.45"));

@@ -146,7 +146,8 @@ void WithoutTheRule(const Tools& tools, const Account& technician, Checks& check
   const std::string aside = tools.rules + ".off";
   const bool removed = std::rename(tools.rules.c_str(), aside.c_str()) == 0 &&
                        vmtest::RunCommand({tools.udevadm, "control", "--reload"}, 10s).exitStatus == 0;
-  if (!checks.Expect(removed && Replug(tools), "rule removed and the gadget plugged in again", NodeShown())) return;
+  const bool replugged = removed && Replug(tools);
+  if (!checks.Expect(replugged, "rule removed and the gadget plugged in again", NodeShown())) return;
   const auto node = GadgetNode();
   const NodeAccess access = node ? AccessOf(*node) : NodeAccess{};
   checks.Expect(node && access.owner == "root" && access.group == "root" && access.mode == 0600,
@@ -157,7 +158,8 @@ void WithoutTheRule(const Tools& tools, const Account& technician, Checks& check
 
   const bool restored = std::rename(aside.c_str(), tools.rules.c_str()) == 0 &&
                         vmtest::RunCommand({tools.udevadm, "control", "--reload"}, 10s).exitStatus == 0;
-  checks.Expect(restored && Replug(tools), "rule restored and the gadget plugged in again", NodeShown());
+  const bool back = restored && Replug(tools);
+  checks.Expect(back, "rule restored and the gadget plugged in again", NodeShown());
   RuleGrants(checks, "with the rule back the node is plugdev's again, mode 0660");
 }
 
@@ -203,8 +205,16 @@ void AsOtherUser(const Tools& tools, const Account& visitor, Checks& checks) {
 // The adapter unplugged in the middle of a settings write and plugged in again a second later.
 void UnpluggedDuringWrite(const Tools& tools, const Account& technician, Checks& checks) {
   const std::string file = "/tmp/unplugged-write.json";
-  std::ofstream(file) << R"({"settings": [{"key": "warning_cell_voltage", "value": 3.55},)"
-                      << R"( {"key": "fault_temperature", "value": 57}]})";
+  // Every row new, the factors at the front of the block included: whichever
+  // byte commands the unplugging loses, the controller cannot end up holding this block.
+  std::ofstream(file) << R"({"settings": [{"key": "warning_cell_voltage", "value": 3.61},)"
+                      << R"( {"key": "fault_cell_voltage", "value": 3.71}, {"key": "safe_cell_voltage", "value": 2.93},)"
+                      << R"( {"key": "balance_voltage_difference", "value": 0.031},)"
+                      << R"( {"key": "warning_temperature", "value": 47}, {"key": "fault_temperature", "value": 57},)"
+                      << R"( {"key": "min_balancing_duration", "value": 17},)"
+                      << R"( {"key": "max_balancing_duration", "value": 777},)"
+                      << R"( {"key": "fudge_factor_1", "value": 1.013}, {"key": "fudge_factor_2", "value": 2.027},)"
+                      << R"( {"key": "fudge_factor_3", "value": 3.041}, {"key": "fudge_factor_4", "value": 4.057}]})";
   ::chmod(file.c_str(), 0644);
   bool plugged = true;
   std::thread unplug([&] {
@@ -213,12 +223,14 @@ void UnpluggedDuringWrite(const Tools& tools, const Account& technician, Checks&
     std::this_thread::sleep_for(kUnpluggedFor);
     plugged = out && Plug(true);
   });
+  const auto started = std::chrono::steady_clock::now();
   const auto write = vmtest::RunCommand({tools.cli, "--quiet", "settings", "write", file}, kCliBound, technician);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   unplug.join();
   checks.Expect(plugged, "gadget unbound " + std::to_string(kUnplugAfter.count()) + " s into the write, bound again " +
                              std::to_string(kUnpluggedFor.count()) + " s later");
   checks.Expect(write.exitStatus == 1 && !write.err.empty(), "unplugged settings write fails with a message",
-                Shown(write));
+                Shown(write) + ", after " + std::to_string(took.count()) + " ms");
   const bool back = WaitForNode(tools, true);
   const auto status = vmtest::RunCommand({tools.cli, "status"}, kCliBound, technician);
   checks.Expect(back && status.exitStatus == 0, "after plugging in again uvra-cli status works",
@@ -261,8 +273,8 @@ int Run(const Tools& tools) {
   vmtest::AdapterProcess adapter(tools.adapter, {"--gadget", "--udc", kController});
   std::string error;
   if (!checks.Expect(adapter.Start(error), "gadget adapter started", error)) return checks.Failures();
-  if (!checks.Expect(WaitForNode(tools, true), "hidraw node of the gadget on a USB bus", NodeShown()))
-    return checks.Failures();
+  const bool appeared = WaitForNode(tools, true);
+  if (!checks.Expect(appeared, "hidraw node of the gadget on a USB bus", NodeShown())) return checks.Failures();
 
   RuleGrants(checks, "the rule gives the node to plugdev, mode 0660");
   AsPlugdevUser(tools, *technician, checks);

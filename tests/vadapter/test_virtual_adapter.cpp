@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ struct ReportCase {
   std::size_t answers;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
 class VirtualAdapterReports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(VirtualAdapterReports, AnswersOnlyTheAdaptersReports) {
@@ -75,8 +78,11 @@ TEST_P(VirtualAdapterReports, AnswersOnlyTheAdaptersReports) {
 
   EXPECT_TRUE(adapter.Answer(report));
   ASSERT_EQ(port.sent.size(), c.answers);
-  if (c.answers == 1) EXPECT_EQ(port.sent[0].size(), 64u);
-  if (c.answers == 0) EXPECT_NE(log.str().find("Ignored an output report"), std::string::npos);
+  if (c.answers == 1) {
+    EXPECT_EQ(port.sent[0].size(), 64u);
+  } else {
+    EXPECT_NE(log.str().find("Ignored an output report"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, VirtualAdapterReports,

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <ostream>
 #include <system_error>
+
+#include "vadapter/virtual_adapter.h"
 
 namespace vadapter {
 namespace {
@@ -100,6 +103,40 @@ std::optional<uhid_event> UhidDevice::ReadEvent() {
     return std::nullopt;
   }
   return event;
+}
+
+bool UhidDevice::Receive(VirtualAdapter& adapter) {
+  const auto event = ReadEvent();
+  return event && Serve(*event, adapter);
+}
+
+bool UhidDevice::Serve(const uhid_event& event, VirtualAdapter& adapter) {
+  switch (event.type) {
+    case UHID_START:
+      adapter.Log() << "Adapter present on the HID bus" << std::endl;
+      return true;
+    case UHID_OPEN:
+      adapter.Log() << "A program opened the adapter" << std::endl;
+      return true;
+    case UHID_CLOSE:
+      adapter.Log() << "The last program closed the adapter" << std::endl;
+      return true;
+    case UHID_STOP:
+      adapter.Log() << "Adapter stopped" << std::endl;
+      return true;
+    case UHID_OUTPUT: {
+      const uhid_output_req& output = event.u.output;
+      if (output.rtype != UHID_OUTPUT_REPORT) return true;
+      const std::size_t size = std::min<std::size_t>(output.size, sizeof(output.data));
+      return adapter.Answer(std::span<const std::uint8_t>(output.data, size));
+    }
+    case UHID_GET_REPORT:
+      return RefuseGetReport(event.u.get_report.id);
+    case UHID_SET_REPORT:
+      return RefuseSetReport(event.u.set_report.id);
+    default:
+      return true;  // events of newer kernels that the adapter has no use for
+  }
 }
 
 bool UhidDevice::SendInput(std::span<const std::uint8_t> report) {

@@ -11,21 +11,22 @@
 #include <utility>
 
 #include "vadapter/adapter_identity.h"
+#include "vadapter/adapter_port.h"
 #include "vadapter/unique_fd.h"
 
 namespace vadapter {
 
 inline constexpr const char* kUhidPath = "/dev/uhid";
 
-class UhidDevice {
+class UhidDevice : public AdapterPort {
  public:
   // Opens the uhid node for reading and writing; nothing, with the errno value
   // in `errorCode`, when that fails.
   static std::optional<UhidDevice> Open(const char* path, int& errorCode);
 
-  ~UhidDevice();
+  ~UhidDevice() override;
   UhidDevice(UhidDevice&& other) noexcept
-      : fd_(std::move(other.fd_)), created_(std::exchange(other.created_, false)) {}
+      : AdapterPort(), fd_(std::move(other.fd_)), created_(std::exchange(other.created_, false)) {}
   UhidDevice& operator=(UhidDevice&&) = delete;
   UhidDevice(const UhidDevice&) = delete;
   UhidDevice& operator=(const UhidDevice&) = delete;
@@ -37,21 +38,25 @@ class UhidDevice {
   bool Destroy();
   bool Created() const { return created_; }
 
-  // Reads the next event from the kernel. Blocks while none is queued, so call
-  // it when the descriptor polls readable.
-  std::optional<uhid_event> ReadEvent();
+  // Reads the next event from the kernel and serves it: output reports go to
+  // `adapter`, the kernel's report requests are refused. Blocks while no event
+  // is queued, so call it when the descriptor polls readable.
+  bool Receive(VirtualAdapter& adapter) override;
   // Delivers one input report to every reader of the hidraw node.
-  bool SendInput(std::span<const std::uint8_t> report);
-  // Answers the kernel's report requests, which it would otherwise wait seconds for.
-  bool RefuseGetReport(std::uint32_t requestId);
-  bool RefuseSetReport(std::uint32_t requestId);
+  bool SendInput(std::span<const std::uint8_t> report) override;
 
-  int Fd() const { return fd_.Get(); }
-  const std::string& LastError() const { return lastError_; }
+  int Fd() const override { return fd_.Get(); }
+  std::string Name() const override { return kUhidPath; }
+  const std::string& LastError() const override { return lastError_; }
 
  private:
   explicit UhidDevice(UniqueFd fd) : fd_(std::move(fd)) {}
   bool Write(const uhid_event& event, const char* what);
+  std::optional<uhid_event> ReadEvent();
+  bool Serve(const uhid_event& event, VirtualAdapter& adapter);
+  // Answers the kernel's report requests, which it would otherwise wait seconds for.
+  bool RefuseGetReport(std::uint32_t requestId);
+  bool RefuseSetReport(std::uint32_t requestId);
 
   UniqueFd fd_;
   bool created_ = false;

@@ -28,8 +28,11 @@ int MillisecondsLeft(Clock::time_point deadline) {
 // syscall: the C library's own declaration of it lacks C linkage in some releases.
 int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
-[[noreturn]] void ExecOrDie(const std::string& program) {
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+[[noreturn]] void ExecOrDie(const std::string& program, const std::vector<std::string>& arguments = {}) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -66,7 +69,7 @@ bool AdapterProcess::Start(std::string& error) {
     error = "fork: " + std::generic_category().message(errno);
     return false;
   }
-  if (pid == 0) ExecOrDie(program_);
+  if (pid == 0) ExecOrDie(program_, arguments_);
   vadapter::UniqueFd pidFd(OpenPidFd(pid));
   if (!pidFd.Valid()) {
     error = "pidfd_open: " + std::generic_category().message(errno);

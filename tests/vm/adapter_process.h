@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vadapter/unique_fd.h"
 
@@ -14,7 +15,8 @@ namespace vmtest {
 
 class AdapterProcess {
  public:
-  explicit AdapterProcess(std::string program) : program_(std::move(program)) {}
+  explicit AdapterProcess(std::string program, std::vector<std::string> arguments = {})
+      : program_(std::move(program)), arguments_(std::move(arguments)) {}
   ~AdapterProcess();
   AdapterProcess(const AdapterProcess&) = delete;
   AdapterProcess& operator=(const AdapterProcess&) = delete;
@@ -29,6 +31,7 @@ class AdapterProcess {
 
  private:
   std::string program_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   vadapter::UniqueFd pidFd_;
 };

@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,7 +12,8 @@
 
 namespace vmtest {
 
-CommandRun RunCommand(const std::vector<std::string>& argv, std::chrono::milliseconds bound) {
+CommandRun RunCommand(const std::vector<std::string>& argv, std::chrono::milliseconds bound,
+                      const std::optional<Account>& account) {
   CommandRun run;
   std::array<int, 2> outPipe{};
   std::array<int, 2> errPipe{};
@@ -21,6 +23,10 @@ CommandRun RunCommand(const std::vector<std::string>& argv, std::chrono::millise
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (::dup2(nothing, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
         ::dup2(errPipe[1], STDERR_FILENO) < 0)
+      _exit(126);
+    // Groups first: once the user is not root, it may no longer change them.
+    if (account && (::setgroups(account->groups.size(), account->groups.data()) != 0 ||
+                    ::setgid(account->gid) != 0 || ::setuid(account->uid) != 0))
       _exit(126);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

@@ -5,14 +5,18 @@
 #
 # Usage: fetch_kernel.sh <cache dir>
 # Leaves <cache dir>/kernel/{vmlinuz,modules/*.ko,modules/order}; a cache that
-# is complete is used as it is, without asking the package servers.
+# is complete, with the same modules, is used as it is, without asking the
+# package servers.
 set -euo pipefail
 
 cache="$1"
 kernel="$cache/kernel"
-wanted_modules=(hid hid_generic uhid)
+# uhid for the virtual adapter; the dummy USB controller, the gadget framework
+# and its HID function with the host's usbhid for the adapter on a USB bus.
+wanted_modules=(hid hid_generic uhid usbhid dummy_hcd libcomposite usb_f_hid)
 
-[ -f "$kernel/complete" ] && exit 0
+# The marker names the package and the modules; a cache made for fewer modules is made again.
+[ -f "$kernel/complete" ] && [ "$(sed -n 2p "$kernel/complete")" = "${wanted_modules[*]}" ] && exit 0
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -67,7 +71,7 @@ module_file() {
   while read -r path; do
     base="$(basename "$path")"
     base="${base%%.ko*}"
-    if [ "${base//-/_}" = "$name" ]; then echo "$path"; return 0; fi
+    if [ "${base//-/_}" = "${name//-/_}" ]; then echo "$path"; return 0; fi
   done < <(grep -E '\.ko(\.xz|\.zst|\.gz)?$' <<<"$listing")
   return 1
 }
@@ -75,7 +79,7 @@ module_file() {
 unpack_module() {
   local name="$1" path file
   path="$(module_file "$name")" || { echo "module $name is not in $deb" >&2; exit 1; }
-  extract "$path"
+  [ -e "$staging/$path" ] || extract "$path"
   file="$staging/$path"
   case "$file" in
     *.ko) cp "$file" "$kernel/modules/$name.ko" ;;
@@ -88,6 +92,11 @@ unpack_module() {
 module_dependencies() {
   tr '\0' '\n' <"$kernel/modules/$1.ko" | sed -n 's/^depends=//p' | tr ',' ' '
 }
+
+# Every pass over the package reads all of it: the folders that hold the
+# wanted modules and most of their dependencies come out in one.
+extract --wildcards './lib/modules/*/kernel/drivers/hid/*' './lib/modules/*/kernel/drivers/usb/*' \
+  './lib/modules/*/kernel/fs/configfs/*'
 
 # Dependencies first, each module once.
 declare -A placed=()
@@ -104,4 +113,4 @@ for module in "${wanted_modules[@]}"; do place "$module"; done
 printf '%s\n' "${order[@]}" >"$kernel/modules/order"
 
 rm -rf "$staging"
-echo "$package" >"$kernel/complete"
+printf '%s\n%s\n' "$package" "${wanted_modules[*]}" >"$kernel/complete"

@@ -21,6 +21,7 @@
 
 #include "adapter_process.h"
 #include "command_run.h"
+#include "link_checks.h"
 #include "link/usb.h"
 #include "link/usb_texts.h"
 #include "platform/hidapi_backend.h"
@@ -43,51 +44,13 @@ const std::string kResultPass = "UVRA-VM-RESULT: PASS";
 const std::string kResultFail = "UVRA-VM-RESULT: FAIL";
 const std::string kReceived65 = "65" + usb_texts::kBytesReceived;
 
-class Checks {
- public:
-  // Records one check; false when it failed.
-  bool Expect(bool holds, const std::string& what, const std::string& seen = {}) {
-    std::cout << (holds ? "  ok    " : "  FAIL  ") << what;
-    if (!seen.empty()) std::cout << "  [" << seen << "]";
-    std::cout << std::endl;
-    if (!holds) ++failures_;
-    return holds;
-  }
-  int Failures() const { return failures_; }
+using vmtest::Checks;
+using vmtest::Exchange;
+using vmtest::Outcome;
+using vmtest::Reconnect;
+using vmtest::Shown;
 
- private:
-  int failures_ = 0;
-};
-
-std::string Outcome(const USB& usb) {
-  return "USBError " + std::to_string(usb.USBError) + ", " + usb.USBStatusText;
-}
-
-bool WaitUntilListed(platform::HidBackend& backend) {
-  const auto deadline = std::chrono::steady_clock::now() + kAppearBound;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const auto count = backend.ListInterfaces();
-    if (count && *count > 0) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-// A Transact that is expected to exchange one report each way.
-bool Exchange(USB& usb, Checks& checks, const std::string& what) {
-  const bool exchanged = usb.Transact();
-  return checks.Expect(exchanged && usb.USBError == USB::kExchanged && usb.USBStatusText == kReceived65, what,
-                       Outcome(usb));
-}
-
-// A Transact after the adapter (re)appeared: it finds and opens it, sending nothing.
-bool Reconnect(USB& usb, Checks& checks, const std::string& what) {
-  const bool result = usb.Transact();
-  const std::string& text = usb.USBStatusText;
-  const bool found = text.rfind(usb_texts::kFoundPrefix, 0) == 0 &&
-                     text.find(usb_texts::kFoundProductPrefix, usb_texts::kFoundPrefix.size()) != std::string::npos;
-  return checks.Expect(!result && usb.USBError == USB::kReconnected && found, what, Outcome(usb));
-}
+bool WaitUntilListed(platform::HidBackend& backend) { return vmtest::WaitUntilListed(backend, kAppearBound); }
 
 // Fetches the block last asked for into `block`; the payload length the reply announced.
 std::optional<std::size_t> FetchInto(USB& usb, Checks& checks, std::span<std::uint8_t> block,
@@ -199,12 +162,6 @@ bool AdapterRefusesWithoutAccess(const std::string& adapterProgram, Checks& chec
 }
 
 constexpr auto kCliBound = 60s;  // a settings write takes about 12 s, more on an emulated CPU
-
-std::string Shown(const vmtest::CommandRun& run) {
-  std::string shown = run.exitStatus ? "exit " + std::to_string(*run.exitStatus) : std::string("did not end");
-  if (!run.err.empty()) shown += ", " + run.err.substr(0, run.err.find('\n'));
-  return shown;
-}
 
 // uvra-cli through hidapi, in a process of its own, while `usb` (another
 // program) holds the adapter and after it has let go.

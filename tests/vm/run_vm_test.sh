@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The end-to-end test of the hidapi backend and the adapter link on a real
-# kernel HID stack: builds plain (unsanitized) copies of the guest programs,
-# fetches a Debian kernel once, builds the initramfs, boots it under qemu with
-# TCG and passes only when the guest reports PASS in time.
+# kernel HID stack, first through uhid, then through a USB HID gadget on the
+# dummy USB controller with udevd and the project's udev rule: builds plain
+# (unsanitized) copies of the guest programs, fetches a Debian kernel once,
+# builds the initramfs, boots it under qemu with TCG and passes only when the
+# guest reports PASS for both runs in time.
 #
 # Usage: run_vm_test.sh --source <repo> --work <dir> [--generator <name>] [--compiler <c++>]
 set -euo pipefail
@@ -20,8 +22,8 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$source_dir" ] && [ -n "$work" ] || { echo "usage: $0 --source <repo> --work <dir>" >&2; exit 2; }
 
-# The guest's whole run takes well under a minute; the bound leaves room for a busy host.
-guest_bound_seconds=120
+# The guest's two runs take about two minutes; the bound leaves room for a busy host.
+guest_bound_seconds=240
 
 mkdir -p "$work"
 build="$work/guest-build"
@@ -31,13 +33,14 @@ compiler_option=()
 env -u CXXFLAGS -u LDFLAGS cmake -S "$source_dir" -B "$build" -G "$generator" "${compiler_option[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DUVRA_SANITIZE=OFF -DUVRA_WERROR=OFF -DUVRA_BUILD_TESTS=ON -DUVRA_BUILD_BENCH=OFF \
   >"$work/guest-configure.log" || { cat "$work/guest-configure.log"; exit 1; }
-cmake --build "$build" --target uvra-virtual-adapter uvra-vm-guest-test uvra-cli
+cmake --build "$build" --target uvra-virtual-adapter uvra-vm-guest-test uvra-vm-gadget-test uvra-cli
 
 "$here/fetch_kernel.sh" "$work"
 
 initrd="$work/initrd.cpio.gz"
-"$here/build_initramfs.sh" "$work/kernel" "$initrd" \
-  "$build/src/vadapter/uvra-virtual-adapter" "$build/tests/vm/uvra-vm-guest-test" "$build/src/app/uvra-cli"
+"$here/build_initramfs.sh" "$work/kernel" "$initrd" "$build/packaging/70-uvra-adapter.rules" \
+  "$build/src/vadapter/uvra-virtual-adapter" "$build/tests/vm/uvra-vm-guest-test" \
+  "$build/tests/vm/uvra-vm-gadget-test" "$build/src/app/uvra-cli"
 
 console="$work/guest-console.log"
 started=$(date +%s)
@@ -57,14 +60,19 @@ if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
   echo "FAIL: the guest did not finish within ${guest_bound_seconds} s"
   exit 1
 fi
-if grep -q 'UVRA-VM-RESULT: FAIL' "$console"; then
-  echo "FAIL: the guest reported a failure"
+# Every failed check again, at the end of the test's output.
+failed="$(tr -d '\r' <"$console" | grep -E '^  FAIL  |UVRA-VM-(GADGET-)?RESULT: FAIL' || true)"
+if [ -n "$failed" ]; then
+  echo "FAIL: the guest reported failures:"
+  echo "$failed"
   exit 1
 fi
-if ! grep -q 'UVRA-VM-RESULT: PASS' "$console"; then
-  echo "FAIL: the guest ended without a result (qemu exit status ${qemu_status})"
-  exit 1
-fi
+for result in 'UVRA-VM-RESULT: PASS' 'UVRA-VM-GADGET-RESULT: PASS'; do
+  if ! grep -q "$result" "$console"; then
+    echo "FAIL: the guest ended without \"$result\" (qemu exit status ${qemu_status})"
+    exit 1
+  fi
+done
 if [ "$qemu_status" -ne 0 ]; then
   echo "FAIL: qemu ended with status ${qemu_status}"
   exit 1

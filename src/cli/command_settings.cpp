@@ -1,48 +1,15 @@
 // uvra-cli settings read / write / set.
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cli/commands.h"
 #include "cli/connection.h"
 #include "cli/exit_status.h"
+#include "cli/output_file.h"
 #include "cli/settings_view.h"
 #include "cli/settings_write.h"
 
 namespace cli {
-namespace {
-
-// The output goes to a new file that replaces FILE only when it is complete,
-// so a failed run never leaves a half-written settings file behind.
-bool WriteFileWhole(const std::string& path, const std::string& content, std::string& error) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      error = "cannot write " + temporary;
-      return false;
-    }
-    file << content;
-    file.flush();
-    if (!file) {
-      error = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code code;
-  std::filesystem::rename(temporary, path, code);
-  if (code) {
-    error = "cannot replace " + path + ": " + code.message();
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 int ReadSettings(Context& context, const std::optional<std::string>& outputFile) {
   int exitStatus = kDone;

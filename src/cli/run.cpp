@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/one_device_backend.h"
+#include "cli/publish_command.h"
 #include "cli/settings_view.h"
 #include "cli/version.h"
 #include "platform/number_text.h"
@@ -23,7 +25,8 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Subcommands in full:\n"
     "  uvra-cli list\n"
-    "  uvra-cli status [--watch] [--interval SECONDS] [--count N] [--format text|json|csv]\n"
+    "  uvra-cli status [--watch] [--interval SECONDS] [--count N] [--format text|json|csv|influx|prometheus]\n"
+    "                 [-o FILE]   (prometheus: FILE replaced whole with each block)\n"
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
     "  uvra-cli settings write FILE|-\n"
     "  uvra-cli settings set KEY=VALUE...\n"
@@ -95,8 +98,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
   app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
-  app.add_option("--format", format, "output: text, json, or csv (status only)")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
+  app.add_option("--format", format, "output: text, json, or csv, influx or prometheus (status only)")
+      ->check(CLI::IsMember({"text", "json", "csv", "influx", "prometheus"}));
   app.add_flag("-q,--quiet", quiet, "no progress bar and no confirmations; data and errors only");
 
   auto* list = app.add_subcommand("list", "every adapter present: device path, vendor:product, manufacturer, product");
@@ -108,6 +111,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C");
   status->add_option("-i,--interval", intervalSeconds, "seconds between blocks (default 0.8)");
   auto* countOption = status->add_option("-n,--count", count, "stop after N blocks")->check(CLI::Range(1ul, 1000000000ul));
+  status->add_option("-o,--output", statusOptions.outputFile,
+                     "--format prometheus: write to FILE, replacing it whole (for node_exporter's textfile collector)");
 
   auto* settings = app.add_subcommand("settings", "the controller's settings block");
   settings->require_subcommand(1);
@@ -131,6 +136,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   calibrate->add_option("--measured", measuredList, "V1,V2,V3,V4 in volts")->required();
   calibrate->add_flag("--write", writeFactors, "write the new factors to the controller, verified");
 
+  PublishCommand publish(app);
+
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -149,8 +156,19 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   }
 
   try {
-    const Format chosen = format == "json" ? Format::Json : format == "csv" ? Format::Csv : Format::Text;
-    if (chosen == Format::Csv && !status->parsed()) throw UsageError{"--format csv is for status only"};
+    const std::map<std::string, Format> formats{{"text", Format::Text},     {"json", Format::Json},
+                                                {"csv", Format::Csv},       {"influx", Format::Influx},
+                                                {"prometheus", Format::Prometheus}};
+    const Format chosen = formats.at(format);
+    if (chosen != Format::Text && chosen != Format::Json && !status->parsed()) {
+      throw UsageError{"--format " + format + " is for status only"};
+    }
+    if (statusOptions.outputFile && chosen != Format::Prometheus) {
+      throw UsageError{"status -o FILE is for --format prometheus"};
+    }
+    if (publish.Given()) {
+      if (const auto fault = publish.Check(ParseInterval)) throw UsageError{*fault};
+    }
 
     // Everything given is checked before the adapter is opened: bad input sends nothing.
     Changes changes;
@@ -191,6 +209,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     if (settingsRead->parsed()) return ReadSettings(context, outputFile);
     if (settingsWrite->parsed() || settingsSet->parsed()) return WriteSettings(context, changes);
     if (calibrate->parsed()) return Calibrate(context, measured, writeFactors);
+    if (publish.Given()) return publish.Run(context);
   } catch (const UsageError& error) {
     environment.err << "uvra-cli: " << error.message << '\n';
     return kBadInput;

@@ -81,7 +81,7 @@ class LinkReport {
       up_ = false;
     }
     if (!up_ && state.connected) {
-      Complain(context_, IsoTime(now) + " connected to the broker " + broker_ + " again; " +
+      Complain(context_, IsoTime(now) + " connected to the broker " + broker_ + (connections_ > 0 ? " again; " : "; ") +
                              std::to_string(dropped_) + " status block" + (dropped_ == 1 ? "" : "s") +
                              " dropped meanwhile");
       up_ = true;

@@ -93,7 +93,11 @@ class LinkReport {
     up_ = true;
     connections_ = state.connections;
   }
-  void Dropped() { ++dropped_; }
+  void Dropped() {
+    ++dropped_;
+    ++totalDropped_;
+  }
+  unsigned long TotalDropped() const { return totalDropped_; }
 
  private:
   Context& context_;
@@ -101,6 +105,7 @@ class LinkReport {
   bool up_ = false;
   unsigned long connections_ = 0;
   unsigned long dropped_ = 0;
+  unsigned long totalDropped_ = 0;
 };
 
 MqttSettings SettingsFor(const PublishOptions& options, const std::string& name, const std::optional<std::string>& will) {
@@ -207,7 +212,10 @@ int Publish(Context& context, const PublishOptions& options) {
   if (client.State().connected) client.PublishConfirmed(topics.availability, "offline", true, kGoodbyeBound);
   availability.Attach(nullptr);
   client.Close();
-  return anyFailed && options.count ? kControllerFailure : kDone;
+  // Stopped by Ctrl-C or SIGTERM: done. A --count run that could not read or
+  // publish every block it was asked for says so in its exit status.
+  if (environment.interrupted()) return kDone;
+  return options.count && (anyFailed || report.TotalDropped() > 0) ? kControllerFailure : kDone;
 }
 
 }  // namespace cli

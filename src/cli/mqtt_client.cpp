@@ -15,6 +15,8 @@ constexpr std::chrono::milliseconds kLongestRetry{30000};
 // The network thread checks for a stop this often while it waits on the socket.
 constexpr int kLoopTimeoutMs = 100;
 constexpr int kTurnsToDisconnect = 20;
+// A connection attempt that brings no CONNACK within this is given up and retried.
+constexpr std::chrono::seconds kAnswerBound{5};
 
 // libmosquitto wants its global set-up once per process, before any client.
 class Library {
@@ -135,13 +137,27 @@ void MqttClient::NetworkLoop() {
     // After a stop the loop runs on only to send the DISCONNECT (a connection
     // still being made is dropped), and for a bounded number of turns.
     int turnsAfterStop = 0;
+    const auto attemptStart = std::chrono::steady_clock::now();
+    bool unanswered = false;
     while (code == MOSQ_ERR_SUCCESS) {
+      bool accepted = false;
       {
         std::lock_guard lock(mutex_);
         if (stopping_ && (!state_.connected || ++turnsAfterStop > kTurnsToDisconnect)) return;
+        accepted = state_.connections != connectionsBefore;
       }
+      const auto turnStart = std::chrono::steady_clock::now();
       code = mosquitto_loop(client_, kLoopTimeoutMs, 1);
       savedErrno = errno;
+      if (code != MOSQ_ERR_SUCCESS || accepted) continue;
+      // A connection that gets no answer is given up: libmosquitto reports
+      // some failed TLS connects only as a loop that returns at once, forever.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - attemptStart > kAnswerBound) {
+        unanswered = true;
+        break;
+      }
+      if (now - turnStart < std::chrono::milliseconds(1)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     bool stopping = false;
     bool refused = false;
@@ -151,7 +167,9 @@ void MqttClient::NetworkLoop() {
       refused = refusedThisAttempt_;
     }
     if (stopping) return;
-    if (!refused) {
+    if (unanswered) {
+      Failed("no answer from the broker within " + std::to_string(kAnswerBound.count()) + " s", false);
+    } else if (!refused) {
       if (code == MOSQ_ERR_TLS) {
         Failed("TLS with the broker failed: " + LastErrorOr("no TLS handshake"), true);
       } else {

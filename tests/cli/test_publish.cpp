@@ -279,4 +279,43 @@ TEST(Publish, RemoveDiscoveryClearsTheRetainedConfigs) {
   EXPECT_EQ(retainedConfigs(), 0);
 }
 
+// A self-signed certificate for 127.0.0.1, its own CA.
+bool MakeCertificate(const TemporaryDirectory& directory, const std::string& name) {
+  const char* tool = std::getenv("UVRA_OPENSSL");
+  Child openssl({tool ? tool : "/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                 "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                 "subjectAltName=IP:127.0.0.1", "-keyout", directory.File(name + ".key"), "-out",
+                 directory.File(name + ".pem")},
+                directory.File(name + ".out"), directory.File(name + ".err"));
+  return openssl.Wait() == 0;
+}
+
+TEST(Publish, TlsTrustsTheGivenCaAndAFailedHandshakeEndsTheStart) {
+  TemporaryDirectory directory;
+  ASSERT_TRUE(MakeCertificate(directory, "server"));
+  ASSERT_TRUE(MakeCertificate(directory, "other"));
+  LocalBroker tls("allow_anonymous true\ncertfile " + directory.File("server.pem") + "\nkeyfile " +
+                  directory.File("server.key") + "\n");
+  ASSERT_TRUE(tls.Start()) << tls.Log();
+  LocalBroker plain;
+  ASSERT_TRUE(plain.Start()) << plain.Log();
+  const std::string tlsUrl = "mqtts://127.0.0.1:" + std::to_string(tls.Port());
+  const std::string plainAsTls = "mqtts://127.0.0.1:" + std::to_string(plain.Port());
+
+  struct Case {
+    std::string url, ca;
+    int exitStatus;
+  };
+  for (const Case& c : {Case{tlsUrl, "server.pem", 0}, Case{tlsUrl, "other.pem", 1}, Case{plainAsTls, "server.pem", 1}}) {
+    SCOPED_TRACE(c.url + " " + c.ca);
+    Cli publisher({"--demo", "publish", "--broker", c.url, "--cafile", directory.File(c.ca), "--name", "bench",
+                   "--interval", "0.05", "--count", "2"});
+    EXPECT_EQ(publisher.Wait(), c.exitStatus) << publisher.Err();
+    if (c.exitStatus == 0) continue;
+    const std::string err = publisher.Err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("TLS"), std::string::npos) << err;
+  }
+}
+
 }  // namespace

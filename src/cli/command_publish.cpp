@@ -108,7 +108,8 @@ class LinkReport {
   unsigned long totalDropped_ = 0;
 };
 
-MqttSettings SettingsFor(const PublishOptions& options, const std::string& name, const std::optional<std::string>& will) {
+MqttSettings SettingsFor(const PublishOptions& options, const std::string& name,
+                         const std::optional<std::string>& will) {
   return {.broker = options.address,
           .clientId = options.clientId.value_or("uvra-" + name),
           .username = options.username,
@@ -178,6 +179,7 @@ int Publish(Context& context, const PublishOptions& options) {
                             "; retrying, status blocks are dropped until it is");
       break;
     case MqttClient::FirstOutcome::Pending:
+      if (environment.interrupted()) break;
       Complain(context, "no answer from the broker " + broker + " yet; status blocks are dropped until it answers");
       break;
     case MqttClient::FirstOutcome::Connected:
@@ -199,7 +201,8 @@ int Publish(Context& context, const PublishOptions& options) {
     if (!outcome.block) {
       anyFailed = true;
       if (availability.Set(false) || polled == 1) {
-        Complain(context, IsoTime(received) + " Status not read: " + outcome.failure + "; published as offline");
+        Complain(context,
+                 IsoTime(received) + " Status not read: " + outcome.failure + "; availability set to offline");
       }
       continue;
     }

@@ -132,7 +132,8 @@ void MqttClient::NetworkLoop() {
     }
     const unsigned long connectionsBefore = State().connections;
     // Asynchronous, so that a stop is not held up by a connect to a silent host.
-    int code = mosquitto_connect_async(client_, settings_.broker.host.c_str(), settings_.broker.port, kKeepAliveSeconds);
+    int code =
+        mosquitto_connect_async(client_, settings_.broker.host.c_str(), settings_.broker.port, kKeepAliveSeconds);
     int savedErrno = errno;
     // After a stop the loop runs on only to send the DISCONNECT (a connection
     // still being made is dropped), and for a bounded number of turns.

@@ -7,7 +7,8 @@ namespace cli {
 PublishCommand::PublishCommand(CLI::App& app) {
   command_ = app.add_subcommand(
       "publish", "publish every status block to an MQTT broker, with Home Assistant discovery, until Ctrl-C");
-  command_->add_option("--broker", options_.broker, "mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (default mqtt://localhost)");
+  command_->add_option("--broker", options_.broker,
+                       "mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (default mqtt://localhost)");
   command_->add_option("--cafile", options_.cafile, "mqtts: the CA certificate to trust (default: the system's)");
   command_->add_option("--username", options_.username, "the user name to log in with");
   command_->add_option("--password-file", options_.passwordFile,

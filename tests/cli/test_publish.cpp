@@ -42,7 +42,9 @@ class Subscriber {
       auto& subscriber = *static_cast<Subscriber*>(self);
       for (const std::string& topic : subscriber.topics_) mosquitto_subscribe(client, nullptr, topic.c_str(), 1);
       // The broker handles one connection's packets in order: this comes back after every retained message.
-      if (subscriber.marked_) mosquitto_publish(client, nullptr, subscriber.topics_.back().c_str(), 4, "mark", 1, false);
+      if (subscriber.marked_) {
+        mosquitto_publish(client, nullptr, subscriber.topics_.back().c_str(), 4, "mark", 1, false);
+      }
     });
     mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int, int, const int*) {
       auto& subscriber = *static_cast<Subscriber*>(self);
@@ -306,7 +308,8 @@ TEST(Publish, TlsTrustsTheGivenCaAndAFailedHandshakeEndsTheStart) {
     std::string url, ca;
     int exitStatus;
   };
-  for (const Case& c : {Case{tlsUrl, "server.pem", 0}, Case{tlsUrl, "other.pem", 1}, Case{plainAsTls, "server.pem", 1}}) {
+  const std::vector<Case> cases{{tlsUrl, "server.pem", 0}, {tlsUrl, "other.pem", 1}, {plainAsTls, "server.pem", 1}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.url + " " + c.ca);
     Cli publisher({"--demo", "publish", "--broker", c.url, "--cafile", directory.File(c.ca), "--name", "bench",
                    "--interval", "0.05", "--count", "2"});

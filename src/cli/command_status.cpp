@@ -3,24 +3,12 @@
 #include "cli/commands.h"
 #include "cli/connection.h"
 #include "cli/exit_status.h"
+#include "cli/file_io.h"
+#include "cli/status_influx.h"
+#include "cli/status_prometheus.h"
 #include "cli/status_view.h"
 
 namespace cli {
-namespace {
-
-// The interval in short steps, so that Ctrl-C ends a long one at once.
-void WaitUnlessInterrupted(Session& session, const Environment& environment, std::chrono::milliseconds interval) {
-  constexpr std::chrono::milliseconds kStep{100};
-  auto remaining = interval;
-  do {
-    const auto step = std::min(remaining, kStep);
-    session.Wait(step);
-    remaining -= step;
-  } while (remaining.count() > 0 && !environment.interrupted());
-}
-
-}  // namespace
-
 int ShowStatus(Context& context, const StatusOptions& options) {
   int exitStatus = kDone;
   const auto session = OpenSession(context, exitStatus);
@@ -29,6 +17,19 @@ int ShowStatus(Context& context, const StatusOptions& options) {
   Environment& environment = context.environment;
   std::ostream& out = environment.out;
   if (context.format == Format::Csv) out << StatusCsvHeader() << std::endl;
+  const bool tagged = context.format == Format::Influx || context.format == Format::Prometheus;
+  const std::string device = tagged ? AdapterPath(context) : std::string();
+  // Prometheus: each exposition replaces the last, in FILE whole or on standard output.
+  const auto expose = [&](const std::string& text) {
+    if (!options.outputFile) {
+      out << text;
+      return true;
+    }
+    std::string error;
+    if (WriteWholeFile(*options.outputFile, text, error)) return true;
+    Complain(context, error);
+    return false;
+  };
 
   // The first block is the one asked for now, so none older than the run is shown.
   session->RequestStatus();
@@ -44,6 +45,7 @@ int ShowStatus(Context& context, const StatusOptions& options) {
       anyFailed = true;
       Complain(context, (options.repeat ? IsoTime(received) + " " : std::string()) + "Status not read: " +
                             outcome.failure);
+      if (context.format == Format::Prometheus && !expose(StatusPrometheusDown(device))) break;
       if (!options.repeat) break;
       continue;
     }
@@ -59,6 +61,14 @@ int ShowStatus(Context& context, const StatusOptions& options) {
         break;
       case Format::Csv:
         out << StatusCsvLine(StatusRecord(*outcome.block, received)) << '\n';
+        break;
+      case Format::Influx:
+        out << StatusInfluxLine(StatusRecord(*outcome.block, received), device, received) << '\n';
+        break;
+      case Format::Prometheus:
+        if (!expose(StatusPrometheusText(StatusRecord(*outcome.block, received), device, received))) {
+          return kControllerFailure;
+        }
         break;
     }
     // Every block reaches the file at once: a log survives a crash or a pulled plug.

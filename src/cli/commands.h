@@ -26,6 +26,7 @@ struct StatusOptions {
   bool repeat = false;                          // --watch or --count
   std::optional<unsigned long> count;           // blocks to show; none: until interrupted
   std::chrono::milliseconds interval = std::chrono::milliseconds(800);
+  std::optional<std::string> outputFile;        // -o: each block replaces FILE whole
 };
 int ShowStatus(Context& context, const StatusOptions& options);
 

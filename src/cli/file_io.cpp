@@ -87,4 +87,9 @@ void WholeFileWriter::Discard() {
 
 WholeFileWriter::~WholeFileWriter() { Discard(); }
 
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string& error) {
+  WholeFileWriter writer;
+  return writer.Open(path, error) && writer.Commit(content, error);
+}
+
 }  // namespace cli

@@ -39,4 +39,7 @@ class WholeFileWriter {
   FilePointer file_;
 };
 
+// Opens and commits a WholeFileWriter in one step, for content that is ready.
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string& error);
+
 }  // namespace cli

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class Format { Text, Json, Csv };
+enum class Format { Text, Json, Csv, Influx, Prometheus };
 
 // A Single as a JSON number: the shortest decimal that reads back as the same
 // Single (13.2, not 13.199999809265137). Not-a-number and infinities, which

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "cli/exit_status.h"
 #include "cli/file_io.h"
 #include "cli/one_device_backend.h"
+#include "cli/publish_command.h"
 #include "cli/settings_view.h"
 #include "cli/version.h"
 #include "model/cell_values.h"
@@ -25,7 +28,8 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Subcommands in full:\n"
     "  uvra-cli list\n"
-    "  uvra-cli status [--watch] [--interval SECONDS] [--count N] [--format text|json|csv]\n"
+    "  uvra-cli status [--watch] [--interval SECONDS] [--count N] [--format text|json|csv|influx|prometheus]\n"
+    "                 [-o FILE]   (prometheus: FILE replaced whole with each block)\n"
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
     "  uvra-cli settings write FILE|-\n"
     "  uvra-cli settings set KEY=VALUE...\n"
@@ -109,8 +113,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
   app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
-  app.add_option("--format", format, "output: text, json, or csv (status only)")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
+  app.add_option("--format", format, "output: text or json; csv, influx or prometheus for status only")
+      ->check(CLI::IsMember({"text", "json", "csv", "influx", "prometheus"}));
   app.add_flag("-q,--quiet", quiet, "no progress bar and no confirmations; data and errors only");
 
   auto* list = app.add_subcommand("list", "every adapter present: device path, vendor:product, manufacturer, product");
@@ -122,6 +126,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   status->add_flag("-w,--watch", statusOptions.repeat, "one block per interval until Ctrl-C (JSON: one object a line)");
   status->add_option("-i,--interval", intervalSeconds, "seconds between blocks (default 0.8)");
   auto* countOption = status->add_option("-n,--count", count, "stop after N blocks (JSON: one object a line)")->check(CLI::Range(1ul, 1000000000ul));
+  status->add_option("-o,--output", statusOptions.outputFile,
+                     "--format prometheus: write to FILE, replacing it whole (for node_exporter's textfile collector)");
 
   auto* settings = app.add_subcommand("settings", "the controller's settings block");
   settings->require_subcommand(1);
@@ -147,6 +153,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   double maxDeviation = model::kDefaultMaxDeviationPercent;
   calibrate->add_option("--max-deviation", maxDeviation,
                         "PERCENT: refuse a measured value further than this from the controller's reading (default 10)");
+
+  PublishCommand publish(app);
 
   // Each subcommand has its own footer: set after they exist, since a
   // subcommand takes its parent's footer when it is made.
@@ -177,8 +185,19 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   }
 
   try {
-    const Format chosen = format == "json" ? Format::Json : format == "csv" ? Format::Csv : Format::Text;
-    if (chosen == Format::Csv && !status->parsed()) throw UsageError{"--format csv is for status only"};
+    const std::map<std::string, Format> formats{{"text", Format::Text},     {"json", Format::Json},
+                                                {"csv", Format::Csv},       {"influx", Format::Influx},
+                                                {"prometheus", Format::Prometheus}};
+    const Format chosen = formats.at(format);
+    if (chosen != Format::Text && chosen != Format::Json && !status->parsed()) {
+      throw UsageError{"--format " + format + " is for status only"};
+    }
+    if (statusOptions.outputFile && chosen != Format::Prometheus) {
+      throw UsageError{"status -o FILE is for --format prometheus"};
+    }
+    if (publish.Given()) {
+      if (const auto fault = publish.Check(ParseInterval)) throw UsageError{*fault};
+    }
 
     // Everything given is checked before the adapter is opened: bad input sends nothing.
     Changes changes;
@@ -224,6 +243,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     if (settingsRead->parsed()) return ReadSettings(context, outputFile);
     if (settingsWrite->parsed() || settingsSet->parsed()) return WriteSettings(context, changes);
     if (calibrate->parsed()) return Calibrate(context, measured, writeFactors, maxDeviation);
+    if (publish.Given()) return publish.Run(context);
   } catch (const UsageError& error) {
     environment.err << "uvra-cli: " << error.message << '\n';
     return kBadInput;

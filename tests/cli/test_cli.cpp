@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <sstream>
 
@@ -14,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/publish_options.h"
 #include "cli/run.h"
 #include "fake_controller.h"
 #include "link/usb.h"
@@ -729,6 +733,198 @@ TEST_F(CliTest, DemoUsesTheSimulatedBus) {
   demoBus.AddDevice({kAdapter, kAdapterIds, "N-ORBE", "QL5 USB Adapter", sim::MakeResponder(model)});
   EXPECT_EQ(Run({"--demo", "status"}), 0) << err.str();
   EXPECT_EQ(Run({"status"}), 3);
+}
+
+// One line of InfluxDB line protocol split by its rules: blanks, commas and
+// equals signs separate only where no backslash escapes them and, in field
+// values, outside double quotes.
+std::vector<std::string> SplitUnescaped(const std::string& text, char separator, bool quotes) {
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      parts.back() += text.substr(i++, 2);
+      continue;
+    }
+    if (quotes && c == '"') quoted = !quoted;
+    if (c == separator && !quoted) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  return parts;
+}
+
+std::string Unescape(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && std::string(",= \"\\").find(text[i + 1]) != std::string::npos) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
+
+struct InfluxLine {
+  std::string measurement;
+  std::map<std::string, std::string> tags;
+  std::map<std::string, std::string> fields;  // values as written: 811i, 13.2, true, "text"
+  std::string time;
+};
+
+InfluxLine ParseInfluxLine(const std::string& line) {
+  InfluxLine parsed;
+  const auto sections = SplitUnescaped(line, ' ', true);
+  EXPECT_EQ(sections.size(), 3u) << line;
+  if (sections.size() != 3) return parsed;
+  const auto head = SplitUnescaped(sections[0], ',', false);
+  parsed.measurement = Unescape(head[0]);
+  for (std::size_t i = 1; i < head.size(); ++i) {
+    const auto tag = SplitUnescaped(head[i], '=', false);
+    EXPECT_EQ(tag.size(), 2u) << head[i];
+    if (tag.size() == 2) parsed.tags[Unescape(tag[0])] = Unescape(tag[1]);
+  }
+  for (const std::string& field : SplitUnescaped(sections[1], ',', true)) {
+    const auto pair = SplitUnescaped(field, '=', true);
+    EXPECT_EQ(pair.size(), 2u) << field;
+    if (pair.size() == 2) parsed.fields[Unescape(pair[0])] = pair[1];
+  }
+  parsed.time = sections[2];
+  return parsed;
+}
+
+TEST_F(CliTest, InfluxLineEscapesTheDeviceTagAndTypesEveryField) {
+  const std::vector<std::string> paths{"/dev/hidraw0", "bench 2", "rack,3", "a=b", "left, right=x \\y"};
+  for (const std::string& path : paths) AddAdapter(controller, path);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(Run({"status", "--device", path, "--format", "influx"}), 0) << err.str();
+    const std::string text = out.str();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    InfluxLine line = ParseInfluxLine(text.substr(0, text.size() - 1));
+    EXPECT_EQ(line.measurement, "uvra");
+    EXPECT_EQ(line.tags, (std::map<std::string, std::string>{{"device", path}}));
+    EXPECT_EQ(line.time, "1797392468123000000");
+    EXPECT_EQ(line.fields["battery_voltage"], "13.2");
+    EXPECT_EQ(line.fields["cell4_raw"], "811i");
+    EXPECT_EQ(line.fields["temperature"], "-5i");
+    EXPECT_EQ(line.fields["balancing"], "true");
+    EXPECT_EQ(line.fields["fault"], "false");
+    EXPECT_EQ(line.fields["state"], "\"Balancing cells, WARNING\"");
+    EXPECT_FALSE(line.fields.contains("time"));
+    EXPECT_EQ(line.fields.size(), 23u);
+  }
+}
+
+TEST_F(CliTest, PrometheusFileIsReplacedWholeAndSaysWhenNoBlockWasRead) {
+  const std::string device = "rack \"b\"\\1";
+  AddAdapter(controller, device);
+  const std::string file = ::testing::TempDir() + "uvra-status.prom";
+  ASSERT_EQ(Run({"status", "--device", device, "--format", "prometheus", "-o", file}), 0) << err.str();
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  const std::string label = "device=\"rack \\\"b\\\"\\\\1\"";
+  for (const std::string& expected : std::vector<std::string>{
+           "# HELP uvra_up ", "# TYPE uvra_up gauge\n", "uvra_up{" + label + "} 1\n",
+        "uvra_status_time_seconds{" + label + "} 1797392468.123\n",
+        "# TYPE uvra_battery_voltage_volts gauge\n", "uvra_battery_voltage_volts{" + label + "} 13.2\n",
+        "uvra_cell_voltage_volts{" + label + ",cell=\"4\"} 3.3\n", "uvra_cell_raw{" + label + ",cell=\"1\"} 774\n",
+        "uvra_temperature_celsius{" + label + "} -5\n", "uvra_warning{" + label + "} 1\n",
+        "uvra_fault{" + label + "} 0\n"}) {
+    EXPECT_NE(text.str().find(expected), std::string::npos) << expected << "\n" << text.str();
+  }
+
+  // No block: the file no longer holds the old values, only that none could be read.
+  controller.statusLength = 12;
+  EXPECT_EQ(Run({"status", "--device", device, "--format", "prometheus", "-o", file}), 1);
+  std::stringstream down;
+  down << std::ifstream(file).rdbuf();
+  EXPECT_NE(down.str().find("uvra_up{" + label + "} 0\n"), std::string::npos) << down.str();
+  EXPECT_EQ(down.str().find("uvra_battery_voltage_volts"), std::string::npos) << down.str();
+  std::filesystem::remove(file);
+}
+
+TEST_F(CliTest, MetricFormatsAreForStatusOnly) {
+  AddAdapter(controller);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"settings", "read", "--format", "influx"},
+        std::vector<std::string>{"list", "--format", "prometheus"},
+        std::vector<std::string>{"status", "--format", "json", "-o", "x.json"}}) {
+    EXPECT_EQ(Run(args), 2) << args[0];
+    EXPECT_FALSE(ErrLine().empty());
+  }
+  ExpectUntouched();
+}
+
+TEST(PublishOptions, BrokerAddresses) {
+  struct Case {
+    std::string url;
+    std::optional<cli::BrokerAddress> address;
+    std::string errorMentions;
+  };
+  const std::vector<Case> cases{
+      {"mqtt://localhost", cli::BrokerAddress{false, "localhost", 1883}, ""},
+      {"mqtts://broker.lab:8884", cli::BrokerAddress{true, "broker.lab", 8884}, ""},
+      {"mqtts://10.0.0.2/", cli::BrokerAddress{true, "10.0.0.2", 8883}, ""},
+      {"mqtt://[::1]:1884", cli::BrokerAddress{false, "::1", 1884}, ""},
+      {"tcp://localhost", std::nullopt, "mqtt://HOST"},
+      {"mqtt://", std::nullopt, "no host"},
+      {"mqtt://host:", std::nullopt, "port"},
+      {"mqtt://host:0", std::nullopt, "port"},
+      {"mqtt://host:65536", std::nullopt, "port"},
+      {"mqtt://host:18a3", std::nullopt, "port"},
+      {"mqtt://[::1", std::nullopt, "]"},
+      {"mqtt://tech:s3cret@host", std::nullopt, "--password-file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string error;
+    EXPECT_EQ(cli::ParseBrokerAddress(c.url, error), c.address);
+    EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+    EXPECT_EQ(error.empty(), c.address.has_value());
+  }
+}
+
+TEST(PublishOptions, FaultsAreFoundBeforeAnythingIsOpened) {
+  const std::string directory = ::testing::TempDir();
+  std::ofstream(directory + "uvra-empty-password").close();
+  struct Case {
+    std::function<void(cli::PublishOptions&)> given;
+    std::string errorMentions;
+  };
+  const std::vector<Case> cases{
+      {[&](cli::PublishOptions& o) { o.passwordFile = directory + "uvra-empty-password"; }, "needs --username"},
+      {[&](cli::PublishOptions& o) {
+         o.username = "tech";
+         o.passwordFile = directory + "uvra-empty-password";
+       },
+       "holds no password"},
+      {[](cli::PublishOptions& o) {
+         o.username = "tech";
+         o.passwordFile = "/nonexistent/password";
+       },
+       "cannot read the password file"},
+      {[](cli::PublishOptions& o) { o.cafile = "/etc/hostname"; }, "mqtts://"},
+      {[](cli::PublishOptions& o) { o.topicPrefix = "uvra/#"; }, "--topic-prefix"},
+      {[](cli::PublishOptions& o) { o.name = "bench/1"; }, "--name"},
+      {[](cli::PublishOptions& o) { o.discoveryPrefix = "+"; }, "--homeassistant"},
+  };
+  for (const Case& c : cases) {
+    cli::PublishOptions options;
+    c.given(options);
+    const auto fault = cli::CheckPublishOptions(options);
+    ASSERT_TRUE(fault.has_value()) << c.errorMentions;
+    EXPECT_NE(fault->find(c.errorMentions), std::string::npos) << *fault;
+  }
+  std::filesystem::remove(directory + "uvra-empty-password");
+}
+
+TEST(PublishOptions, DefaultNameFromHostAndAdapter) {
+  EXPECT_EQ(cli::PublishName("bench1", "/dev/hidraw3"), "bench1-hidraw3");
+  EXPECT_EQ(cli::PublishName("Lab PC", "sim:adapter"), "lab_pc-adapter");
 }
 
 }  // namespace

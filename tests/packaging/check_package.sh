@@ -29,6 +29,19 @@ expect_file /usr/share/icons/hicolor/scalable/apps/uvra.svg 644
 expect_file "$rules_dir/70-uvra-adapter.rules" 644
 expect_file /usr/share/doc/uvra/copyright 644
 
+# 1b. Where uvra-cli can publish, its service: the unit, its user, an example instance.
+if ASAN_OPTIONS=detect_leaks=0 "$build/src/app/uvra-cli" publish --help >/dev/null 2>&1; then
+  expect_file "/usr/lib/systemd/system/uvra-publish@.service" 644
+  expect_file /usr/lib/sysusers.d/uvra-publish.conf 644
+  expect_file /usr/share/doc/uvra/examples/publish-example.conf 644
+  unit="$work/root/usr/lib/systemd/system/uvra-publish@.service"
+  for expected in "ExecStart=/usr/bin/uvra-cli --quiet publish" "User=uvra-publish" "SupplementaryGroups=plugdev" \
+                  "Restart=on-failure" "EnvironmentFile=/etc/uvra/publish/%i.conf"; do
+    grep -qF -- "$expected" "$unit" || fail "uvra-publish@.service lacks $expected"
+  done
+  grep -qx "m uvra-publish plugdev" "$work/root/usr/lib/sysusers.d/uvra-publish.conf" || fail "uvra-publish is not in plugdev"
+fi
+
 # 2. The rule: lowercase IDs taken from the link's constants, uaccess, no world access.
 rule="$work/root$rules_dir/70-uvra-adapter.rules"
 vid="$(sed -n 's/.*AdapterVendorID = 0x\([0-9A-Fa-f]*\).*/\1/p' "$source/src/link/usb.h" | tr 'A-F' 'a-f')"

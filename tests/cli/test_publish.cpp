@@ -1,0 +1,324 @@
+// uvra-cli publish against a real Mosquitto broker on the loopback address:
+// what a subscriber (Home Assistant, say) sees, the broker going away and
+// coming back, logins, the last will, and removing the discovery configs.
+
+#include <gtest/gtest.h>
+#include <mosquitto.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "local_broker.h"
+
+namespace {
+
+using brokertest::Child;
+using brokertest::LocalBroker;
+using brokertest::ReadWhole;
+using brokertest::TemporaryDirectory;
+using brokertest::WaitFor;
+
+struct Message {
+  std::string topic;
+  std::string payload;
+  bool retained = false;
+};
+
+// A subscriber that keeps every message it gets, reconnecting (and subscribing
+// again) when the broker comes back.
+class Subscriber {
+ public:
+  // `marked`: a message to the last topic once subscribed, which arrives after the retained ones.
+  Subscriber(int port, std::vector<std::string> topics, const std::string& user = {}, const std::string& password = {},
+             bool marked = false)
+      : topics_(std::move(topics)), marked_(marked) {
+    mosquitto_lib_init();
+    client_ = mosquitto_new(nullptr, true, this);
+    if (!user.empty()) mosquitto_username_pw_set(client_, user.c_str(), password.c_str());
+    mosquitto_reconnect_delay_set(client_, 1, 1, false);
+    mosquitto_connect_callback_set(client_, [](mosquitto* client, void* self, int code) {
+      if (code != 0) return;
+      auto& subscriber = *static_cast<Subscriber*>(self);
+      for (const std::string& topic : subscriber.topics_) mosquitto_subscribe(client, nullptr, topic.c_str(), 1);
+      // The broker handles one connection's packets in order: this comes back after every retained message.
+      if (subscriber.marked_) {
+        mosquitto_publish(client, nullptr, subscriber.topics_.back().c_str(), 4, "mark", 1, false);
+      }
+    });
+    mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int, int, const int*) {
+      auto& subscriber = *static_cast<Subscriber*>(self);
+      std::lock_guard lock(subscriber.mutex_);
+      ++subscriber.acknowledged_;
+    });
+    mosquitto_message_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message) {
+      auto& subscriber = *static_cast<Subscriber*>(self);
+      std::lock_guard lock(subscriber.mutex_);
+      subscriber.messages_.push_back({message->topic,
+                                      std::string(static_cast<const char*>(message->payload),
+                                                  static_cast<std::size_t>(message->payloadlen)),
+                                      message->retain});
+    });
+    mosquitto_connect(client_, "127.0.0.1", port, 10);
+    mosquitto_loop_start(client_);
+  }
+  ~Subscriber() {
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, true);
+    mosquitto_destroy(client_);
+    mosquitto_lib_cleanup();
+  }
+  Subscriber(const Subscriber&) = delete;
+  Subscriber& operator=(const Subscriber&) = delete;
+
+  // Every subscription taken by the broker.
+  bool Ready() const {
+    std::lock_guard lock(mutex_);
+    return acknowledged_ >= topics_.size();
+  }
+  std::vector<Message> Messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  std::vector<Message> On(const std::string& topic) const {
+    std::vector<Message> found;
+    for (const Message& message : Messages()) {
+      if (message.topic == topic) found.push_back(message);
+    }
+    return found;
+  }
+  std::string Last(const std::string& topic) const {
+    const auto found = On(topic);
+    return found.empty() ? std::string("(none)") : found.back().payload;
+  }
+
+ private:
+  std::vector<std::string> topics_;
+  bool marked_ = false;
+  mosquitto* client_ = nullptr;
+  mutable std::mutex mutex_;
+  std::vector<Message> messages_;
+  std::size_t acknowledged_ = 0;
+};
+
+std::string Program() {
+  const char* program = std::getenv("UVRA_CLI");
+  return program ? program : "uvra-cli";
+}
+
+// uvra-cli with its output in files of its own.
+class Cli {
+ public:
+  explicit Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), Program());
+    process_.emplace(args, directory_.File("out"), directory_.File("err"));
+  }
+  std::string Out() const { return ReadWhole(directory_.File("out")); }
+  std::string Err() const { return ReadWhole(directory_.File("err")); }
+  Child& Process() { return *process_; }
+  std::optional<int> Wait() { return process_->Wait(); }
+
+ private:
+  TemporaryDirectory directory_;
+  std::optional<Child> process_;
+};
+
+std::vector<std::string> PublishArgs(const LocalBroker& broker, std::vector<std::string> more = {}) {
+  std::vector<std::string> args{"--demo", "publish", "--broker", broker.Url(), "--name", "bench", "--interval", "0.05"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+const std::string kState = "uvra/bench/state";
+const std::string kAvailability = "uvra/bench/availability";
+
+nlohmann::json WithoutTime(nlohmann::json record) {
+  record.erase("time");
+  return record;
+}
+
+TEST(Publish, SubscriberSeesDiscoveryThenOnlineThenTheStatusOfStatusJson) {
+  LocalBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Subscriber subscriber(broker.Port(), {"homeassistant/#", "uvra/#"});
+  ASSERT_TRUE(WaitFor([&] { return subscriber.Ready(); }));
+  Cli publisher(PublishArgs(broker, {"--homeassistant"}));
+  ASSERT_TRUE(WaitFor([&] { return subscriber.On(kState).size() >= 3; })) << publisher.Err();
+  publisher.Process().Signal(SIGTERM);
+  EXPECT_EQ(publisher.Wait(), 0) << publisher.Err();
+  EXPECT_TRUE(WaitFor([&] { return subscriber.Last(kAvailability) == "offline"; }));
+
+  // Every config before "online", "online" before the first state.
+  const auto messages = subscriber.Messages();
+  std::size_t configs = 0, online = messages.size(), firstState = messages.size();
+  std::map<std::string, nlohmann::json> byKey;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const Message& m = messages[i];
+    if (m.topic.starts_with("homeassistant/")) {
+      EXPECT_LT(i, online) << m.topic;
+      ++configs;
+      const auto config = nlohmann::json::parse(m.payload);
+      EXPECT_EQ(config["state_topic"], kState);
+      EXPECT_EQ(config["availability_topic"], kAvailability);
+      EXPECT_EQ(config["device"]["identifiers"][0], "uvra_bench");
+      byKey[m.topic] = config;
+    }
+    if (m.topic == kAvailability && m.payload == "online" && online == messages.size()) online = i;
+    if (m.topic == kState && firstState == messages.size()) firstState = i;
+  }
+  EXPECT_EQ(configs, 11u);
+  EXPECT_LT(online, firstState);
+
+  struct Expected {
+    std::string topic, unit, deviceClass, field;
+  };
+  const std::vector<Expected> table{
+      {"homeassistant/sensor/bench/battery_voltage/config", "V", "voltage", "battery_voltage"},
+      {"homeassistant/sensor/bench/cell3_voltage/config", "V", "voltage", "cell3_voltage"},
+      {"homeassistant/sensor/bench/cell_voltage_spread/config", "V", "voltage", "highest_cell_voltage"},
+      {"homeassistant/sensor/bench/temperature/config", "\u00B0C", "temperature", "temperature"},
+      {"homeassistant/sensor/bench/balancing_duration/config", "s", "duration", "balancing_duration"},
+      {"homeassistant/binary_sensor/bench/balancing/config", "", "running", "balancing"},
+      {"homeassistant/binary_sensor/bench/warning/config", "", "problem", "warning"},
+      {"homeassistant/binary_sensor/bench/fault/config", "", "problem", "fault"},
+  };
+  for (const Expected& expected : table) {
+    SCOPED_TRACE(expected.topic);
+    ASSERT_TRUE(byKey.contains(expected.topic));
+    const auto& config = byKey[expected.topic];
+    EXPECT_EQ(config.value("unit_of_measurement", ""), expected.unit);
+    EXPECT_EQ(config.value("device_class", ""), expected.deviceClass);
+    EXPECT_EQ(config.value("state_class", ""), expected.unit.empty() ? "" : "measurement");
+    EXPECT_NE(config["value_template"].get<std::string>().find("value_json." + expected.field), std::string::npos);
+  }
+
+  // The first state is the block status reports for the same simulated controller.
+  Cli status({"--demo", "status", "--format", "json"});
+  ASSERT_EQ(status.Wait(), 0) << status.Err();
+  EXPECT_EQ(WithoutTime(nlohmann::json::parse(messages[firstState].payload)),
+            WithoutTime(nlohmann::json::parse(status.Out())));
+}
+
+TEST(Publish, BrokerAwayAtStartAndRestartedIsReconnectedAndSaidSo) {
+  LocalBroker broker;
+  Cli publisher(PublishArgs(broker));
+  ASSERT_TRUE(WaitFor([&] { return publisher.Err().find("not reachable") != std::string::npos; }))
+      << publisher.Err();
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  {
+    Subscriber subscriber(broker.Port(), {"uvra/#"});
+    ASSERT_TRUE(WaitFor([&] { return subscriber.Last(kAvailability) == "online"; })) << publisher.Err();
+    ASSERT_TRUE(WaitFor([&] { return !subscriber.On(kState).empty(); }));
+    broker.Kill();
+  }
+  ASSERT_TRUE(WaitFor([&] { return publisher.Err().find("lost") != std::string::npos; })) << publisher.Err();
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Subscriber subscriber(broker.Port(), {"uvra/#"});
+  // A broker without persistence forgot every retained message: "online" is there because it was sent again.
+  EXPECT_TRUE(WaitFor([&] { return subscriber.Last(kAvailability) == "online"; })) << publisher.Err();
+  EXPECT_TRUE(WaitFor([&] { return !subscriber.On(kState).empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return publisher.Err().find(" again; ") != std::string::npos; })) << publisher.Err();
+  publisher.Process().Signal(SIGINT);
+  EXPECT_EQ(publisher.Wait(), 0) << publisher.Err();
+  EXPECT_TRUE(WaitFor([&] { return subscriber.Last(kAvailability) == "offline"; }));
+}
+
+TEST(Publish, LoginWithThePasswordFileOnly) {
+  TemporaryDirectory directory;
+  const std::string passwords = directory.File("passwords");
+  {
+    const char* tool = std::getenv("UVRA_MOSQUITTO_PASSWD");
+    Child make({tool ? tool : "/usr/bin/mosquitto_passwd", "-b", "-c", passwords, "tech", "s3cret"},
+               directory.File("passwd.out"), directory.File("passwd.err"));
+    ASSERT_EQ(make.Wait(), 0) << ReadWhole(directory.File("passwd.err"));
+  }
+  LocalBroker broker("allow_anonymous false\npassword_file " + passwords + "\n");
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Subscriber subscriber(broker.Port(), {"uvra/#"}, "tech", "s3cret");
+  ASSERT_TRUE(WaitFor([&] { return subscriber.Ready(); }));
+
+  std::ofstream(directory.File("wrong")) << "guessed\n";
+  Cli wrong(PublishArgs(broker, {"--username", "tech", "--password-file", directory.File("wrong")}));
+  EXPECT_EQ(wrong.Wait(), 1);
+  const std::string err = wrong.Err();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("refused the connection"), std::string::npos) << err;
+  EXPECT_NE(err.find("not authorised"), std::string::npos) << err;
+
+  std::ofstream(directory.File("right")) << "s3cret\n";
+  Cli right(PublishArgs(broker, {"--username", "tech", "--password-file", directory.File("right"), "--count", "3"}));
+  EXPECT_EQ(right.Wait(), 0) << right.Err();
+  EXPECT_TRUE(WaitFor([&] { return subscriber.On(kState).size() >= 3; }));
+}
+
+TEST(Publish, LastWillSaysOfflineWhenThePublisherIsKilled) {
+  LocalBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Subscriber subscriber(broker.Port(), {"uvra/#"});
+  ASSERT_TRUE(WaitFor([&] { return subscriber.Ready(); }));
+  Cli publisher(PublishArgs(broker));
+  ASSERT_TRUE(WaitFor([&] { return !subscriber.On(kState).empty(); })) << publisher.Err();
+  ASSERT_EQ(subscriber.Last(kAvailability), "online");
+  publisher.Process().Signal(SIGKILL);
+  EXPECT_EQ(publisher.Wait(), -SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return subscriber.Last(kAvailability) == "offline"; }));
+}
+
+TEST(Publish, RemoveDiscoveryClearsTheRetainedConfigs) {
+  LocalBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Cli publisher(PublishArgs(broker, {"--homeassistant", "--count", "1"}));
+  ASSERT_EQ(publisher.Wait(), 0) << publisher.Err();
+  const auto retainedConfigs = [&] {
+    Subscriber subscriber(broker.Port(), {"homeassistant/#", "test/mark"}, {}, {}, true);
+    if (!WaitFor([&] { return !subscriber.On("test/mark").empty(); })) return -1;
+    return static_cast<int>(subscriber.Messages().size()) - 1;
+  };
+  EXPECT_EQ(retainedConfigs(), 11);
+
+  Cli remove({"publish", "--broker", broker.Url(), "--name", "bench", "--remove-discovery"});
+  EXPECT_EQ(remove.Wait(), 0) << remove.Err();
+  EXPECT_EQ(retainedConfigs(), 0);
+}
+
+// A self-signed certificate for 127.0.0.1, its own CA.
+bool MakeCertificate(const TemporaryDirectory& directory, const std::string& name) {
+  const char* tool = std::getenv("UVRA_OPENSSL");
+  Child openssl({tool ? tool : "/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                 "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                 "subjectAltName=IP:127.0.0.1", "-keyout", directory.File(name + ".key"), "-out",
+                 directory.File(name + ".pem")},
+                directory.File(name + ".out"), directory.File(name + ".err"));
+  return openssl.Wait() == 0;
+}
+
+TEST(Publish, TlsTrustsTheGivenCaAndAFailedHandshakeEndsTheStart) {
+  TemporaryDirectory directory;
+  ASSERT_TRUE(MakeCertificate(directory, "server"));
+  ASSERT_TRUE(MakeCertificate(directory, "other"));
+  LocalBroker tls("allow_anonymous true\ncertfile " + directory.File("server.pem") + "\nkeyfile " +
+                  directory.File("server.key") + "\n");
+  ASSERT_TRUE(tls.Start()) << tls.Log();
+  LocalBroker plain;
+  ASSERT_TRUE(plain.Start()) << plain.Log();
+  const std::string tlsUrl = "mqtts://127.0.0.1:" + std::to_string(tls.Port());
+  const std::string plainAsTls = "mqtts://127.0.0.1:" + std::to_string(plain.Port());
+
+  struct Case {
+    std::string url, ca;
+    int exitStatus;
+  };
+  const std::vector<Case> cases{{tlsUrl, "server.pem", 0}, {tlsUrl, "other.pem", 1}, {plainAsTls, "server.pem", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.ca);
+    Cli publisher({"--demo", "publish", "--broker", c.url, "--cafile", directory.File(c.ca), "--name", "bench",
+                   "--interval", "0.05", "--count", "2"});
+    EXPECT_EQ(publisher.Wait(), c.exitStatus) << publisher.Err();
+    if (c.exitStatus == 0) continue;
+    const std::string err = publisher.Err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("TLS"), std::string::npos) << err;
+  }
+}
+
+}  // namespace

@@ -8,7 +8,7 @@ enum ExitStatus : int {
   kControllerFailure = 1,  // the controller or the link failed, or the adapter is in use
   kBadInput = 2,       // bad input or usage: nothing was sent
   kNoAdapter = 3,      // no adapter found
-  kInterrupted = 130,  // a settings write stopped by a second Ctrl-C, before anything was committed
+  kInterrupted = 130,  // a settings write stopped by Ctrl-C before anything was committed
 };
 
 }  // namespace cli

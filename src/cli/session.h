@@ -55,9 +55,8 @@ class Session {
     std::optional<std::string> problem;
     bool stopped = false;  // `stop` ended it before the end command
   };
-  WriteOutcome WriteSettings(const model::SettingsImage& image,
-                                           const std::function<void(std::size_t sent)>& progress,
-                                           const std::function<bool()>& stop = [] { return false; });
+  WriteOutcome WriteSettings(const model::SettingsImage& image, const std::function<void(std::size_t sent)>& progress,
+                             const std::function<bool()>& stop = [] { return false; });
 
   // Waits `span` with the sequences' own wait.
   void Wait(std::chrono::milliseconds span);

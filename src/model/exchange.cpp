@@ -100,12 +100,15 @@ SettingsSendOutcome SendSettings(USB& usb, const std::function<SettingsImage()>&
   SettingsSendOutcome outcome;
   outcome.image = takeImage();
   const SettingsImage& image = outcome.image;
+  // Asked before each command, the end included.
+  const auto stopAsked = [&](std::size_t sent) {
+    if (!hooks.stopWrite()) return false;
+    outcome.notWritten = NotWritten("stopped with " + OfTheBlock(sent) + " bytes sent");
+    outcome.stopped = true;
+    return true;
+  };
   for (std::size_t offset = 0; offset < image.size(); ++offset) {
-    if (hooks.stopWrite()) {
-      outcome.notWritten = NotWritten("stopped with " + OfTheBlock(offset) + " bytes sent");
-      outcome.stopped = true;
-      return outcome;
-    }
+    if (stopAsked(offset)) return outcome;
     protocol::WriteSettingsByte(usb.OutBuffer, static_cast<std::uint8_t>(offset), image[offset]);
     if (!SendWriteCommand(usb)) {
       // Going on would have the end command commit a block that is part old,
@@ -119,11 +122,7 @@ SettingsSendOutcome SendSettings(USB& usb, const std::function<SettingsImage()>&
     hooks.pause(ShortPause, PumpForm::EveryTurn);
     hooks.showStatus();
   }
-  if (hooks.stopWrite()) {
-    outcome.notWritten = NotWritten("stopped with " + OfTheBlock(kBlockSize) + " bytes sent");
-    outcome.stopped = true;
-    return outcome;
-  }
+  if (stopAsked(image.size())) return outcome;
   // Without the end the controller keeps its old settings. An end that fails
   // twice may still have reached it: the read-back tells.
   protocol::EndSettingsWrite(usb.OutBuffer);

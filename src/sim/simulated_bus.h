@@ -106,8 +106,8 @@ class SimulatedBus final : public platform::HidBackend {
   struct Device;
   class Handle;
   Device* Find(const std::string& path);
-  bool Present(const Device& device) const;
   const Device* Find(const std::string& path) const;
+  bool Present(const Device& device) const;
 
   platform::Clock& clock_;
   TraceMode traceMode_;

@@ -60,13 +60,14 @@ struct ExchangeBench {
 
   sim::FaultKnobs& Faults() { return bus.Faults(sim::kAdapterPath); }
 
-  // Switches `fault` on for the transaction `ahead` transactions from now,
-  // and every knob off again at the start of each other one.
-  void FaultAt(int ahead, std::function<void(sim::FaultKnobs&)> fault) {
+  // Switches `fault` on for `span` transactions from the one `ahead`
+  // transactions from now, and every knob off again at the start of each
+  // other one.
+  void FaultAt(int ahead, std::function<void(sim::FaultKnobs&)> fault, int span = 1) {
     const int at = counter.Count() + ahead;
-    counter.onTransaction = [this, at, fault](int k) {
+    counter.onTransaction = [this, at, span, fault](int k) {
       Faults() = {};
-      if (k == at) fault(Faults());
+      if (k >= at && k < at + span) fault(Faults());
     };
   }
 
@@ -210,10 +211,7 @@ TEST_P(SettingsWriteFailingTwice, AByteCommandStopsTheWriteUncommitted) {
     ExchangeBench bench;
     const model::SettingsImage image = ImageWith(3.9f);
     const int at = bench.counter.Count() + 1 + static_cast<int>(offset);  // after the opening fetch
-    bench.counter.onTransaction = [&](int k) {
-      bench.Faults() = {};
-      if (k == at || k == at + 1) c.fault(bench.Faults());
-    };
+    bench.FaultAt(1 + static_cast<int>(offset), c.fault, 2);
     bench.bus.ClearTrace();
     const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
     EXPECT_EQ(outcome.notWritten, "Settings not written: the adapter was lost at byte " + std::to_string(offset + 1) +
@@ -243,10 +241,7 @@ TEST_P(SettingsWriteFailingTwice, AnEndCommandFailingTwiceIsLeftToTheReadBack) {
   ExchangeBench bench;
   const model::SettingsImage image = ImageWith(3.9f);
   const int at = bench.counter.Count() + 1 + static_cast<int>(TSettingsBlock::kSize);
-  bench.counter.onTransaction = [&](int k) {
-    bench.Faults() = {};
-    if (k == at || k == at + 1) c.fault(bench.Faults());
-  };
+  bench.FaultAt(1 + static_cast<int>(TSettingsBlock::kSize), c.fault, 2);
   const auto outcome = model::SendSettings(bench.usb, [&] { return image; }, bench.hooks);
   EXPECT_FALSE(outcome.notWritten.has_value()) << *outcome.notWritten;
   EXPECT_EQ(bench.counter.Count(), at + 2);

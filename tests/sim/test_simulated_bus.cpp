@@ -1,4 +1,5 @@
-// The simulated bus itself: the trace, unplugged devices and silent responders.
+// The simulated bus itself: the trace, unplugged devices, silent responders
+// and faults held for a while.
 
 #include "sim/simulated_bus.h"
 
@@ -79,6 +80,31 @@ TEST(SimulatedBus, UnpluggedDeviceFailsItsOpenHandleAndLeavesTheListing) {
   EXPECT_TRUE(device->IsOpen());  // the handle stays open until it is closed
   EXPECT_EQ(bus.ListInterfaces(), 0u);
   EXPECT_EQ(bus.Open("sim:a"), nullptr);
+}
+
+// A fault held for a while clears by itself once the clock has passed its end.
+TEST(SimulatedBus, AHeldFaultClearsByItselfAtItsEnd) {
+  platform::ManualClock clock;
+  sim::SimulatedBus bus(clock);
+  bus.AddDevice({"sim:a", {1, 2}, "M", "P", Constant(9)});
+  bus.ListInterfaces();
+  auto device = bus.Open("sim:a");
+  platform::Report report{};
+
+  bus.Faults("sim:a").writeFails = true;
+  bus.Faults("sim:a").until = clock.Now() + 2s;
+  EXPECT_FALSE(device->Write(report));
+  clock.Advance(1999ms);
+  EXPECT_FALSE(device->Write(report));
+  clock.Advance(1ms);
+  EXPECT_EQ(device->Write(report), 65u);
+
+  bus.Unplug("sim:a", clock.Now() + 2s);
+  EXPECT_EQ(bus.ListInterfaces(), 0u);
+  EXPECT_FALSE(bus.Open("sim:a"));
+  clock.Advance(2s);
+  EXPECT_EQ(bus.ListInterfaces(), 1u);
+  EXPECT_TRUE(bus.Open("sim:a"));
 }
 
 TEST(SimulatedBus, SilentDeviceTimesOutAfterTheGivenWait) {

@@ -75,6 +75,20 @@ void BM_HistoryMonthMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryMonthMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The min/max per column that a repaint starts with: 24 hours into 1920 columns.
+void BM_HistoryDecimate24h(benchmark::State& state) {
+  Source source;
+  model::History history;
+  model::WallTime t = Start();
+  for (auto elapsed = 0ms; elapsed < 24h; elapsed += kPoll, t += kPoll) history.Append(t, source.Next());
+  model::ColumnView view;
+  for (auto _ : state) {
+    history.Decimate(t - 24h, t, 1920, view);
+    benchmark::DoNotOptimize(view.low[0].data());
+  }
+}
+BENCHMARK(BM_HistoryDecimate24h)->Unit(benchmark::kMicrosecond);
+
 // One repaint of the chart, 24 hours of polls in view.
 void BM_ChartRepaint24h(benchmark::State& state) {
   model::WallTime now = Start();

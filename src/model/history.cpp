@@ -55,22 +55,14 @@ float SeriesValue(const TStatusBlock& block, Series series) {
   return kNone;
 }
 
-namespace {
-
-std::uint8_t MarksOf(std::uint8_t balancer1, std::uint8_t balancer2, std::uint8_t flags) {
+std::uint8_t SampleMarks(const TStatusBlock& block) {
   std::uint8_t marks = 0;
-  for (const std::uint8_t cell : {balancer1, balancer2}) {
+  for (const std::uint8_t cell : {block.Balancer1Cell(), block.Balancer2Cell()}) {
     if (cell >= 1 && cell <= 4) marks |= static_cast<std::uint8_t>(mark::kBalancingCell1 << (cell - 1));
   }
-  if (flags & TStatusBlock::kWarningBit) marks |= mark::kWarning;
-  if (flags & TStatusBlock::kFaultBit) marks |= mark::kFault;
+  if (block.StateFlags() & TStatusBlock::kWarningBit) marks |= mark::kWarning;
+  if (block.StateFlags() & TStatusBlock::kFaultBit) marks |= mark::kFault;
   return marks;
-}
-
-}  // namespace
-
-std::uint8_t SampleMarks(const TStatusBlock& block) {
-  return MarksOf(block.Balancer1Cell(), block.Balancer2Cell(), block.StateFlags());
 }
 
 // Full-resolution polls, one array per field, so that a query runs over
@@ -86,6 +78,7 @@ struct History::Chunk {
   std::size_t size = 0;
   std::array<std::uint32_t, kCapacity> offsetMs{};
   std::array<std::uint8_t, kCapacity> isGap{};
+  std::array<std::uint8_t, kCapacity> marks{};  // kept ready for queries
   std::array<std::array<float, kCapacity>, kFloats> floats{};
   std::array<std::array<std::uint16_t, kCapacity>, kWords> words{};
   std::array<std::array<std::uint8_t, kCapacity>, kBytes> bytes{};
@@ -112,6 +105,7 @@ struct History::Chunk {
     bytes[kBalancer1][i] = b.Balancer1Cell();
     bytes[kBalancer2][i] = b.Balancer2Cell();
     bytes[kFlags][i] = b.StateFlags();
+    marks[i] = SampleMarks(b);
   }
 
   TStatusBlock Block(std::size_t i) const {
@@ -138,7 +132,6 @@ struct History::Chunk {
     return b;
   }
 
-  std::uint8_t Marks(std::size_t i) const { return MarksOf(bytes[kBalancer1][i], bytes[kBalancer2][i], bytes[kFlags][i]); }
 
   // The extremes of every series over the blocks [first, last), no gap among them.
   void Fold(std::size_t first, std::size_t last, std::array<Extremes, kSeriesCount>& into) const {
@@ -146,15 +139,41 @@ struct History::Chunk {
     constexpr std::array<Series, 5> kDirectSeries = {Series::Cell1, Series::Cell2, Series::Cell3, Series::Cell4,
                                                      Series::Battery};
     for (std::size_t s = 0; s < kDirect.size(); ++s) {
-      Extremes& e = into[static_cast<std::size_t>(kDirectSeries[s])];
-      const float* values = floats[kDirect[s]].data();
-      for (std::size_t i = first; i < last; ++i) e.Take(values[i]);
+      FoldLanes(floats[kDirect[s]].data(), first, last, into[static_cast<std::size_t>(kDirectSeries[s])],
+                [](const float* values, std::size_t i) { return values[i]; });
     }
-    Extremes& spread = into[static_cast<std::size_t>(Series::Spread)];
-    for (std::size_t i = first; i < last; ++i) spread.Take(floats[kHighest][i] - floats[kLowest][i]);
-    Extremes& temperature = into[static_cast<std::size_t>(Series::Temperature)];
+    FoldLanes(this, first, last, into[static_cast<std::size_t>(Series::Spread)],
+              [](const Chunk* chunk, std::size_t i) { return chunk->floats[kHighest][i] - chunk->floats[kLowest][i]; });
+    std::int8_t coldest = std::numeric_limits<std::int8_t>::max();
+    std::int8_t warmest = std::numeric_limits<std::int8_t>::min();
     for (std::size_t i = first; i < last; ++i) {
-      temperature.Take(static_cast<float>(static_cast<std::int8_t>(bytes[kTemperature][i])));
+      const auto celsius = static_cast<std::int8_t>(bytes[kTemperature][i]);
+      coldest = std::min(coldest, celsius);
+      warmest = std::max(warmest, celsius);
+    }
+    if (first < last) {
+      Extremes& temperature = into[static_cast<std::size_t>(Series::Temperature)];
+      temperature.Take(coldest);
+      temperature.Take(warmest);
+    }
+  }
+
+  // Four independent lanes, so that no comparison waits for the one before
+  // it; a repaint folds a day of samples this way.
+  template <typename Source, typename Get>
+  static void FoldLanes(const Source* source, std::size_t first, std::size_t last, Extremes& into, Get get) {
+    constexpr std::size_t kLanes = 4;
+    std::array<Extremes, kLanes> lanes;
+    std::size_t i = first;
+    for (; i + kLanes <= last; i += kLanes) {
+      for (std::size_t k = 0; k < kLanes; ++k) lanes[k].Take(get(source, i + k));
+    }
+    for (; i < last; ++i) lanes[0].Take(get(source, i));
+    for (const Extremes& lane : lanes) {
+      if (lane.low <= lane.high) {
+        into.Take(lane.low);
+        into.Take(lane.high);
+      }
     }
   }
 
@@ -265,7 +284,7 @@ void History::FoldOldest() {
     const auto celsius = static_cast<std::int8_t>(chunk.bytes[Chunk::kTemperature][i]);
     m.temperatureLow = std::min(m.temperatureLow, celsius);
     m.temperatureHigh = std::max(m.temperatureHigh, celsius);
-    m.marks |= chunk.Marks(i);
+    m.marks |= chunk.marks[i];
     foldedLastWasSample_ = true;
   }
   --fullCount_;
@@ -400,28 +419,46 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
       if (t >= end) return;
       const std::size_t c = columnOf(t);
       const std::int64_t limit = std::min(columnEnd(c), end);
-      std::size_t j = i + 1;
-      while (j < chunk.size && chunk.Time(j) < limit) ++j;
+      // The entries of this column in this chunk: [i, j).
+      const auto* offsets = chunk.offsetMs.data();
+      const auto j = static_cast<std::size_t>(
+          std::partition_point(offsets + i + 1, offsets + chunk.size,
+                               [&](std::uint32_t offset) { return chunk.baseMs + offset < limit; }) -
+          offsets);
       std::array<Extremes, kSeriesCount> e;
       std::uint8_t marks = 0;
-      // Blocks between gaps are folded a run at a time.
-      std::size_t k = i;
-      while (k < j) {
-        if (chunk.isGap[k]) {
-          out.gap[c] = 1;
-          sampleBefore = false;
-          ++k;
-          continue;
-        }
-        std::size_t runEnd = k;
-        while (runEnd < j && !chunk.isGap[runEnd]) marks |= chunk.Marks(runEnd++);
+      std::uint8_t anyGap = 0;
+      for (std::size_t k = i; k < j; ++k) {
+        marks |= chunk.marks[k];
+        anyGap |= chunk.isGap[k];
+      }
+      if (anyGap == 0) {
         if (!seen[c]) {
           seen[c] = 1;
           out.joined[c] = sampleBefore ? 1 : 0;
         }
-        chunk.Fold(k, runEnd, e);
+        chunk.Fold(i, j, e);
         sampleBefore = true;
-        k = runEnd;
+      } else {
+        // Blocks between gaps are folded a run at a time.
+        out.gap[c] = 1;
+        std::size_t k = i;
+        while (k < j) {
+          if (chunk.isGap[k]) {
+            sampleBefore = false;
+            ++k;
+            continue;
+          }
+          std::size_t runEnd = k;
+          while (runEnd < j && !chunk.isGap[runEnd]) ++runEnd;
+          if (!seen[c]) {
+            seen[c] = 1;
+            out.joined[c] = sampleBefore ? 1 : 0;
+          }
+          chunk.Fold(k, runEnd, e);
+          sampleBefore = true;
+          k = runEnd;
+        }
       }
       store(c, e);
       out.marks[c] |= marks;

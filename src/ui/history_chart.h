@@ -21,6 +21,7 @@
 #include <optional>
 #include <string_view>
 
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 
@@ -109,6 +110,7 @@ class HistoryChart : public QWidget {
   Services services_;
   model::History history_;
   model::ColumnView columns_;  // reused by every repaint
+  QImage plotImage_;           // the plot's pixels, likewise
   std::chrono::milliseconds span_{std::chrono::hours{1}};
   bool following_ = true;
   model::WallTime end_{};  // the right edge while not following

@@ -3,6 +3,7 @@
 // the hover read-out.
 
 #include <QDateTime>
+#include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -24,6 +25,8 @@ constexpr int kStripHeight = 24;
 constexpr int kTickSpacing = 28;       // least room between value ticks
 constexpr int kTimeTickSpacing = 110;  // least room between time labels
 constexpr int kReadOutReach = 6;       // columns either side of the pointer
+constexpr double kShadeAmount = 0.3;   // warning, fault, gap and band tints over the background
+constexpr double kBandHalfWidth = 4;   // pixels of the balancing band beyond the line
 
 struct PaneLook {
   HistoryChart::Pane pane;
@@ -76,60 +79,85 @@ struct YMap {
   }
 };
 
-// One vertical segment per column from its least to its greatest value, and
-// a line to the previous column where no gap lies between them. With
-// `requiredMark`, only the columns that carry it (a balancing band).
-void AppendSegments(const model::ColumnView& view, Series series, const YMap& y, std::uint8_t requiredMark,
+// One vertical line per column from its least to its greatest value. Where
+// no gap lies between a column and the previous one with samples, they are
+// joined: a neighbouring column's line reaches to the middle of the previous
+// one's range, a column further away gets a line of its own to it.
+// The vertical lines go out as rectangles one pixel wide: a plain fill is far
+// cheaper than a stroked line.
+void AppendSegments(const model::ColumnView& view, Series series, const YMap& y, std::vector<QRect>& columns,
                     std::vector<QLineF>& lines) {
   const std::vector<float>& low = view.low[Index(series)];
   const std::vector<float>& high = view.high[Index(series)];
   bool havePrevious = false;
-  double previousX = 0;
+  std::size_t previous = 0;
   double previousTop = 0;
   double previousBottom = 0;
   const double left = y.rect.left() + 0.5;
   for (std::size_t c = 0; c < view.columns; ++c) {
-    if (std::isnan(low[c])) {
-      continue;
-    }
-    if (requiredMark != 0 && (view.marks[c] & requiredMark) == 0) {
-      havePrevious = false;
-      continue;
-    }
+    if (std::isnan(low[c])) continue;
     const double x = left + static_cast<double>(c);
     const double bottom = y(low[c]);
     const double top = y(high[c]);
+    double drawnTop = top;
+    double drawnBottom = bottom;
     if (havePrevious && view.joined[c]) {
-      // From the previous column's range to the nearest point of this one's.
-      const double from = std::clamp((top + bottom) / 2, previousTop, previousBottom);
-      const double to = std::clamp((previousTop + previousBottom) / 2, top, bottom);
-      lines.emplace_back(previousX, from, x, to);
+      const double previousMiddle = (previousTop + previousBottom) / 2;
+      if (c == previous + 1) {
+        drawnTop = std::min(drawnTop, previousMiddle);
+        drawnBottom = std::max(drawnBottom, previousMiddle);
+      } else {
+        const double from = std::clamp((top + bottom) / 2, previousTop, previousBottom);
+        const double to = std::clamp(previousMiddle, top, bottom);
+        lines.emplace_back(left + static_cast<double>(previous), from, x, to);
+      }
     }
-    lines.emplace_back(x, bottom, x, top);
+    const int columnTop = static_cast<int>(std::floor(drawnTop));
+    columns.emplace_back(static_cast<int>(x), columnTop, 1, static_cast<int>(std::floor(drawnBottom)) - columnTop + 1);
     havePrevious = true;
-    previousX = x;
+    previous = c;
     previousTop = top;
     previousBottom = bottom;
   }
 }
 
-// Runs of columns that share a condition, filled as one rectangle each.
-template <typename Condition>
-void ShadeColumns(QPainter& painter, const model::ColumnView& view, const QRect& rect, const QColor& colour,
-                  Condition condition) {
-  std::size_t c = 0;
-  while (c < view.columns) {
-    if (!condition(c)) {
-      ++c;
-      continue;
-    }
-    const std::size_t first = c;
-    while (c < view.columns && condition(c)) ++c;
-    painter.fillRect(QRect(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first),
-                           rect.height()),
-                     colour);
+// A band around a cell's line where it is balanced: one column per marked
+// column, a few pixels beyond the line's range on either side.
+void AppendBand(const model::ColumnView& view, Series series, const YMap& y, std::uint8_t mark,
+                std::vector<QRect>& columns) {
+  const std::vector<float>& low = view.low[Index(series)];
+  const std::vector<float>& high = view.high[Index(series)];
+  const double left = y.rect.left() + 0.5;
+  for (std::size_t c = 0; c < view.columns; ++c) {
+    if (std::isnan(low[c]) || (view.marks[c] & mark) == 0) continue;
+    const double x = left + static_cast<double>(c);
+    const int top = static_cast<int>(std::floor(y(high[c]) - kBandHalfWidth));
+    columns.emplace_back(static_cast<int>(x), top, 1, static_cast<int>(std::floor(y(low[c]) + kBandHalfWidth)) - top + 1);
   }
 }
+
+// Stores into an image that stands for `origin` on and right of it of the
+// widget, clipped; coordinates are the widget's.
+class PixelCanvas {
+ public:
+  PixelCanvas(QImage& image, QPoint origin)
+      : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), bounds_(image.rect()), origin_(origin) {}
+
+  void Fill(const QRect& area, const QRect& clip, QRgb colour) {
+    const QRect r = area.intersected(clip).translated(-origin_).intersected(bounds_);
+    if (r.isEmpty()) return;
+    uchar* row = bits_ + static_cast<qsizetype>(r.top()) * bytesPerLine_;
+    for (int y = r.top(); y <= r.bottom(); ++y, row += bytesPerLine_) {
+      std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), colour);
+    }
+  }
+
+ private:
+  uchar* bits_;
+  qsizetype bytesPerLine_;
+  QRect bounds_;
+  QPoint origin_;
+};
 
 }  // namespace
 
@@ -139,10 +167,19 @@ void HistoryChart::paintEvent(QPaintEvent*) {
 }
 
 void HistoryChart::Render(QPainter& painter) {
-  painter.fillRect(rect(), palette().color(QPalette::Window));
-  PaintLegend(painter);
   const QRect plot = PlotRect();
-  if (plot.width() <= 0 || plot.height() <= 0) return;
+  const QColor window = palette().color(QPalette::Window);
+  if (plot.width() <= 0 || plot.height() <= 0) {
+    painter.fillRect(rect(), window);
+    PaintLegend(painter);
+    return;
+  }
+  // Around the plot only: the plot's image covers the rest.
+  painter.fillRect(QRect(0, 0, width(), plot.top()), window);
+  painter.fillRect(QRect(0, plot.top(), plot.left(), plot.height()), window);
+  painter.fillRect(QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()), window);
+  painter.fillRect(QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), window);
+  PaintLegend(painter);
   history_.Decimate(ViewFrom(), ViewTo(), static_cast<std::size_t>(plot.width()), columns_);
   PaintPanes(painter);
   if (hoverX_) PaintReadOut(painter, *hoverX_ - plot.left());
@@ -158,24 +195,68 @@ void HistoryChart::PaintPanes(QPainter& painter) {
   auto tickX = [&](long long ms) {
     return plot.left() + static_cast<int>((ms - fromMs) * plot.width() / std::max(1LL, toMs - fromMs));
   };
-  const QColor warning = WithAlpha(WarningColour(pal), 60);
-  const QColor fault = WithAlpha(ErrorColour(pal), 70);
-  const QColor gap = WithAlpha(pal.color(QPalette::Mid), 50);
-  const QColor grid = WithAlpha(pal.color(QPalette::Mid), 110);
+  // Opaque colours blended over the pane's background, so that every pixel
+  // of the plot is a plain store.
+  const QColor base = pal.color(QPalette::Base);
+  const QRgb warning = Blend(base, WarningColour(pal), kShadeAmount).rgb();
+  const QRgb fault = Blend(base, ErrorColour(pal), kShadeAmount).rgb();
+  const QRgb gap = Blend(base, pal.color(QPalette::Mid), kShadeAmount).rgb();
+  const QRgb grid = Blend(base, pal.color(QPalette::Mid), 0.45).rgb();
   const QFontMetrics metrics(font());
-  std::vector<QLineF> lines;
-  lines.reserve(columns_.columns * 2);
+
+  // The plot is drawn pixel by pixel into an image and put on screen in one
+  // copy: thousands of one-pixel columns cost far less that way than as
+  // painter calls. Text goes on top with the painter.
+  if (plotImage_.size() != plot.size()) plotImage_ = QImage(plot.size(), QImage::Format_RGB32);
+  PixelCanvas canvas(plotImage_, plot.topLeft());
+  // Between the panes, the window's colour.
+  int paneGapTop = plot.top();
+  for (const PaneLook& look : PaneLooks()) {
+    const QRect pane = PaneRect(look.pane);
+    canvas.Fill(QRect(plot.left(), paneGapTop, plot.width(), pane.top() - paneGapTop), plot, pal.color(QPalette::Window).rgb());
+    paneGapTop = pane.bottom() + 1;
+  }
+  canvas.Fill(QRect(plot.left(), paneGapTop, plot.width(), plot.bottom() + 1 - paneGapTop), plot,
+              pal.color(QPalette::Window).rgb());
+
+  struct Joins {
+    QColor colour;
+    QRect clip;
+    std::vector<QLineF> lines;
+  };
+  std::vector<Joins> joins;
+  struct Label {
+    QRect rect;
+    int flags;
+    QString text;
+  };
+  std::vector<Label> labels;
+  std::vector<QRect> columnRects;
+  columnRects.reserve(columns_.columns);
+  const auto& v = columns_;
 
   for (const PaneLook& look : PaneLooks()) {
     const QRect rect = PaneRect(look.pane);
     if (rect.height() <= 4) continue;
-    painter.fillRect(rect, pal.color(QPalette::Base));
-    const auto& v = columns_;
-    ShadeColumns(painter, v, rect, gap, [&v](std::size_t c) { return v.gap[c] && !v.filled[c]; });
-    ShadeColumns(painter, v, rect, warning,
-                 [&v](std::size_t c) { return (v.marks[c] & (model::mark::kWarning | model::mark::kFault)) ==
-                                              model::mark::kWarning; });
-    ShadeColumns(painter, v, rect, fault, [&v](std::size_t c) { return (v.marks[c] & model::mark::kFault) != 0; });
+    canvas.Fill(rect, rect, base.rgb());
+    auto shade = [&](QRgb colour, auto condition) {
+      std::size_t c = 0;
+      while (c < v.columns) {
+        if (!condition(c)) {
+          ++c;
+          continue;
+        }
+        const std::size_t first = c;
+        while (c < v.columns && condition(c)) ++c;
+        canvas.Fill(QRect(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first), rect.height()),
+                    rect, colour);
+      }
+    };
+    shade(gap, [&v](std::size_t c) { return v.gap[c] && !v.filled[c]; });
+    shade(warning, [&v](std::size_t c) {
+      return (v.marks[c] & (model::mark::kWarning | model::mark::kFault)) == model::mark::kWarning;
+    });
+    shade(fault, [&v](std::size_t c) { return (v.marks[c] & model::mark::kFault) != 0; });
 
     // The scale fits what is in view.
     double low = NAN;
@@ -192,45 +273,47 @@ void HistoryChart::PaintPanes(QPainter& painter) {
         FitScale(low * look.factor, high * look.factor, look.minimumRange, std::max(2, rect.height() / kTickSpacing));
     const YMap y{scale.low, scale.high, rect, look.factor};
 
-    painter.setPen(QPen(grid, 1));
-    for (const TimeTick& tick : timeTicks) {
-      const int x = tickX(tick.ms);
-      painter.drawLine(x, rect.top(), x, rect.bottom());
-    }
+    for (const TimeTick& tick : timeTicks) canvas.Fill(QRect(tickX(tick.ms), rect.top(), 1, rect.height()), rect, grid);
     for (double value = scale.first; value <= scale.high; value += scale.step) {
       const int yPx = static_cast<int>(std::lround(y(static_cast<float>(value / look.factor))));
-      painter.setPen(QPen(grid, 1));
-      painter.drawLine(rect.left(), yPx, rect.right(), yPx);
-      painter.setPen(pal.color(QPalette::WindowText));
-      painter.drawText(QRect(0, yPx - metrics.height() / 2, rect.left() - 4, metrics.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, separator));
+      canvas.Fill(QRect(rect.left(), yPx, rect.width(), 1), rect, grid);
+      labels.push_back({QRect(0, yPx - metrics.height() / 2, rect.left() - 4, metrics.height()),
+                        Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, separator)});
     }
 
-    painter.save();
-    painter.setClipRect(rect);
     if (look.pane == Pane::Cells) {
       for (int cell = 1; cell <= 4; ++cell) {
-        lines.clear();
+        columnRects.clear();
         const auto bit = static_cast<std::uint8_t>(model::mark::kBalancingCell1 << (cell - 1));
-        AppendSegments(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, lines);
-        if (lines.empty()) continue;
-        painter.setPen(QPen(WithAlpha(CellColour(cell), 90), 7, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, columnRects);
+        const QRgb band = Blend(base, CellColour(cell), kShadeAmount).rgb();
+        for (const QRect& r : columnRects) canvas.Fill(r, rect, band);
       }
     }
     for (const Series s : look.series) {
-      lines.clear();
-      AppendSegments(v, s, y, 0, lines);
-      painter.setPen(QPen(SeriesColour(s, pal), 1, Qt::SolidLine, Qt::SquareCap));
-      painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+      Joins join{SeriesColour(s, pal), rect, {}};
+      columnRects.clear();
+      AppendSegments(v, s, y, columnRects, join.lines);
+      const QRgb colour = join.colour.rgb();
+      for (const QRect& r : columnRects) canvas.Fill(r, rect, colour);
+      if (!join.lines.empty()) joins.push_back(std::move(join));
     }
-    painter.restore();
-
-    painter.setPen(pal.color(QPalette::WindowText));
-    painter.drawText(rect.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(look.title));
-    painter.setPen(pal.color(QPalette::Mid));
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    labels.push_back({rect.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(look.title)});
   }
+
+  painter.drawImage(plot.topLeft(), plotImage_);
+  // Lines between columns with samples far apart (a view of minutes).
+  for (const Joins& join : joins) {
+    painter.save();
+    painter.setClipRect(join.clip);
+    painter.setPen(QPen(join.colour, 1, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLines(join.lines.data(), static_cast<int>(join.lines.size()));
+    painter.restore();
+  }
+  painter.setPen(pal.color(QPalette::WindowText));
+  for (const Label& label : labels) painter.drawText(label.rect, label.flags, label.text);
+  painter.setPen(pal.color(QPalette::Mid));
+  for (const PaneLook& look : PaneLooks()) painter.drawRect(PaneRect(look.pane).adjusted(0, 0, -1, -1));
 
   painter.setPen(pal.color(QPalette::WindowText));
   for (const TimeTick& tick : timeTicks) {
@@ -263,12 +346,14 @@ void HistoryChart::PaintLegend(QPainter& painter) {
     });
   }
   entry(QStringLiteral("Balancing"), [&](const QRect& r) {
-    painter.setPen(QPen(WithAlpha(CellColour(1), 90), 7, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(r.left() + 3, r.center().y(), r.right() - 3, r.center().y());
+    painter.fillRect(r, Blend(pal.color(QPalette::Base), CellColour(1), kShadeAmount));
+    painter.setPen(QPen(CellColour(1), 1));
+    painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
   });
-  entry(QStringLiteral("WARNING"), [&](const QRect& r) { painter.fillRect(r, WithAlpha(WarningColour(pal), 60)); });
-  entry(QStringLiteral("FAULT"), [&](const QRect& r) { painter.fillRect(r, WithAlpha(ErrorColour(pal), 70)); });
-  entry(QStringLiteral("No reply"), [&](const QRect& r) { painter.fillRect(r, WithAlpha(pal.color(QPalette::Mid), 50)); });
+  const QColor base = pal.color(QPalette::Base);
+  entry(QStringLiteral("WARNING"), [&](const QRect& r) { painter.fillRect(r, Blend(base, WarningColour(pal), kShadeAmount)); });
+  entry(QStringLiteral("FAULT"), [&](const QRect& r) { painter.fillRect(r, Blend(base, ErrorColour(pal), kShadeAmount)); });
+  entry(QStringLiteral("No reply"), [&](const QRect& r) { painter.fillRect(r, Blend(base, pal.color(QPalette::Mid), kShadeAmount)); });
 }
 
 void HistoryChart::PaintReadOut(QPainter& painter, int column) {

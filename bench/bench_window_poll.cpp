@@ -9,7 +9,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QTableWidget>
 #include <QtGlobal>
 
@@ -17,6 +19,7 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
+#include "ui/history_chart.h"
 #include "ui/main_form.h"
 #include "ui/qt_message_pump.h"
 
@@ -101,10 +104,58 @@ void BM_WindowPollHidden(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowPollHidden)->Unit(benchmark::kMicrosecond);
 
+// The same poll with the window maximized and 24 hours of polls in its
+// history chart, 24 hours in view: the table's repaint and the chart's.
+void BM_WindowPollPaintedMaximized24h(benchmark::State& state) {
+  WindowRig rig;
+  sim::ControllerModel source{1};
+  source.chargeCycle.emplace(1);
+  for (auto elapsed = std::chrono::milliseconds{0}; elapsed < std::chrono::hours{24};
+       elapsed += ui::TMainForm::kPollInterval) {
+    source.Step();
+    const protocol::TStatusBlock block = source.CurrentStatus();
+    rig.form.Chart->Record(&block);
+    rig.clock.Advance(ui::TMainForm::kPollInterval);
+  }
+  rig.form.Chart->SetSpan(std::chrono::hours{24});
+  rig.form.showMaximized();
+  while (!rig.form.Chart->isVisible()) QCoreApplication::processEvents();
+  PaintCounter counter;
+  rig.form.Chart->installEventFilter(&counter);
+  for (int i = 0; i < 3; ++i) {
+    rig.Poll();
+    QCoreApplication::processEvents();
+  }
+  counter.paints = 0;
+  for (auto _ : state) {
+    rig.Poll();
+    QCoreApplication::processEvents();
+  }
+  state.counters["chart_paints_per_poll"] = counter.paints / static_cast<double>(state.iterations());
+  state.counters["chart_width"] = rig.form.Chart->width();
+  state.counters["chart_height"] = rig.form.Chart->height();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindowPollPaintedMaximized24h)->Unit(benchmark::kMicrosecond);
+
+// The offscreen platform's screen at 1920 x 1080, so that the maximized
+// window has the size it has on a bench's monitor.
+void UseFullHdOffscreenScreen() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "offscreen") return;
+  const QString path = QDir::temp().filePath(QStringLiteral("uvra-bench-offscreen-screen.json"));
+  QFile config(path);
+  if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseFullHdOffscreenScreen();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,5 +1,6 @@
 // uvra-demo: the same window on a simulated bus, with a simulated controller
-// behind the adapter, for anyone without the hardware.
+// behind the adapter, for anyone without the hardware. Its battery charges
+// and rests in slow cycles.
 
 #include "link/usb.h"
 #include "platform/clock.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   platform::SteadyClock clock;
   sim::SimulatedBus bus(clock);
   sim::ControllerModel controller;
+  // A battery that charges, balances and rests, so that the chart has something to show.
+  controller.chargeCycle.emplace(1);
   bus.AddDevice({.path = sim::kAdapterPath,
                  .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                  .manufacturer = sim::kAdapterManufacturer,

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "model/status_record.h"
 #include "protocol/status_block.h"
 
 namespace cli {
@@ -14,12 +15,8 @@ namespace cli {
 // The twelve rows of the window's status table, label and text.
 void WriteStatusText(std::ostream& out, const protocol::TStatusBlock& block);
 
-// Every field as a number (Singles in full, raw counts, cell numbers), the
-// flags as booleans and the state as the window words it, keyed in CSV column order.
-nlohmann::ordered_json StatusRecord(const protocol::TStatusBlock& block, std::chrono::system_clock::time_point received);
-
-// The CSV header line and one CSV line per block, in the record's key order.
-std::string StatusCsvHeader();
-std::string StatusCsvLine(const nlohmann::ordered_json& record);
+using model::StatusCsvHeader;
+using model::StatusCsvLine;
+using model::StatusRecord;
 
 }  // namespace cli

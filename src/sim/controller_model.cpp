@@ -180,14 +180,18 @@ protocol::TStatusBlock ControllerModel::CurrentStatus() const {
 
 void ControllerModel::Step() {
   ++sequence_;
+  const double cellPull = chargeCycle ? ChargeCycle::kPull : kCellPull;
   for (std::size_t k = 0; k < 4; ++k) {
     double v = trueVoltages_[k];
-    v += kCellPull * (kCellRestVoltage - v) + kCellNoise * (2.0 * NextUniform() - 1.0);
+    const double target = chargeCycle ? chargeCycle->CellTarget(k, steps_) : kCellRestVoltage;
+    v += cellPull * (target - v) + kCellNoise * (2.0 * NextUniform() - 1.0);
     if (balancing_ && (balancers_[0] == k + 1 || balancers_[1] == k + 1)) v -= kBleedPerStep;
     trueVoltages_[k] = static_cast<float>(v);
   }
   double t = trueTemperature_;
-  t += kTemperaturePull * (kTemperatureRest - t) + kTemperatureNoise * (2.0 * NextUniform() - 1.0);
+  const double restTemperature = chargeCycle ? chargeCycle->TemperatureTarget(steps_) : kTemperatureRest;
+  t += kTemperaturePull * (restTemperature - t) + kTemperatureNoise * (2.0 * NextUniform() - 1.0);
+  ++steps_;
   trueTemperature_ = static_cast<float>(t);
   if (balancing_) cycleMilliseconds_ += kStepMilliseconds;
   BeginOrEndBalancing(Measure());

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "protocol/settings_block.h"
+#include "sim/charge_cycle.h"
 #include "protocol/status_block.h"
 #include "simulated_bus.h"
 
@@ -24,6 +25,9 @@ class ControllerModel {
 
   // While false the controller answers nothing, so every read times out.
   bool answering = true;
+  // The demo's battery: slow charge and rest cycles instead of resting
+  // around 3.30 V per cell. Off unless set.
+  std::optional<ChargeCycle> chargeCycle;
 
   // The settings block the controller holds (committed by the end-of-write command).
   const protocol::TSettingsBlock& Settings() const { return settings_; }
@@ -67,6 +71,7 @@ class ControllerModel {
   std::array<std::uint8_t, 2> balancers_{};  // cell numbers, 0 when off
   int cycleMilliseconds_ = 0;
   std::uint8_t sequence_ = 0;  // counts status requests; status block byte 2
+  std::uint64_t steps_ = 0;    // every Step, for the charge cycle
 };
 
 // A responder for the simulated bus that hands every report to `model`.

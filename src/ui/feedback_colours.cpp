@@ -7,13 +7,13 @@ namespace {
 
 bool DarkTheme(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
 
+}  // namespace
+
 QColor Blend(const QColor& base, const QColor& tint, double amount) {
   return QColor::fromRgbF(static_cast<float>(base.redF() + (tint.redF() - base.redF()) * amount),
                           static_cast<float>(base.greenF() + (tint.greenF() - base.greenF()) * amount),
                           static_cast<float>(base.blueF() + (tint.blueF() - base.blueF()) * amount));
 }
-
-}  // namespace
 
 QColor WarningColour(const QPalette& palette) {
   return DarkTheme(palette) ? QColor(0xFF, 0xB3, 0x47) : QColor(0xA8, 0x55, 0x00);

@@ -16,6 +16,7 @@
 #include "ui/close_while_busy.h"
 #include "ui/exchange_lock.h"
 #include "ui/grid_cells.h"
+#include "ui/history_chart.h"
 #include "ui/locale_separator.h"
 #include "ui/settings_feedback.h"
 #include "ui/window_placement.h"
@@ -122,6 +123,14 @@ void TMainForm::CreateComponents() {
   Button1 = MakeButton(QStringLiteral("Cal Calc"), this, {736, 312, 97, 25});
   Button1->raise();
 
+  // Takes no focus, so the tab order below stays the window's own.
+  Chart = new HistoryChart({.separator = [this] { return DecimalSeparator(); },
+                            .now = WallClockOn(clock_),
+                            .askQuestion = askQuestion_,
+                            .showMessage = showMessage_},
+                           this);
+  PlaceChart();
+
   // Hidden or not, every control stays in the tab order.
   setTabOrder(StateStringGrid, SettingsStringGrid);
   setTabOrder(SettingsStringGrid, ReadSettingsButton);
@@ -185,6 +194,13 @@ void TMainForm::PlaceStatusBar() {
   StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
 }
 
+void TMainForm::PlaceChart() {
+  if (Chart == nullptr) return;
+  // Below both groups, above the status bar, the width of the window.
+  const int top = GroupBox2->geometry().bottom() + 9;
+  Chart->PlaceIn(QRect(8, top, width() - 16, height() - kStatusBarHeight - 4 - top));
+}
+
 void TMainForm::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::LocaleChange:
@@ -210,6 +226,7 @@ void TMainForm::CloseIfPending() { closing_->CloseIfPending(); }
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   PlaceStatusBar();
+  PlaceChart();
   border_.Enforce();
 }
 

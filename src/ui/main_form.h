@@ -12,6 +12,7 @@
 //   settings_questions.cpp  the questions before a write or a read
 //   close_while_busy.cpp    closing while a settings exchange runs
 //   window_placement.cpp    centring and restoring the window
+//   history_chart.cpp       the history of every poll, below the tables when maximized
 
 #include <array>
 #include <chrono>
@@ -62,6 +63,7 @@ struct FormServices {
 
 class CloseWhileBusy;
 class ExchangeLock;
+class HistoryChart;
 class SettingsFeedback;
 
 class TMainForm : public QWidget {
@@ -88,6 +90,9 @@ class TMainForm : public QWidget {
   // The progress of a settings write, at the right end of the status bar:
   // 47 byte commands and the end command; shown only while a write sends.
   QProgressBar* WriteProgress = nullptr;
+  // The battery over time, in the free area below the two groups; hidden
+  // while the window has no room for it (at the design size).
+  HistoryChart* Chart = nullptr;
 
   // Event handlers. The window's signals reach them through RunGuarded, so an
   // error they do not catch is reported and the program goes on; tests may
@@ -168,6 +173,7 @@ class TMainForm : public QWidget {
   void CreateComponents();
   void ConnectHandlers();
   void PlaceStatusBar();
+  void PlaceChart();
 
   USB& usb_;
   platform::Clock& clock_;

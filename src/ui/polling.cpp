@@ -1,6 +1,7 @@
 // USBTimerTimer: one poll of the controller, every tick of USBTimer.
 
 #include "model/exchange.h"
+#include "ui/history_chart.h"
 #include "ui/main_form.h"
 
 namespace ui {
@@ -10,11 +11,12 @@ namespace ui {
 // message after each transaction. Keeps track of the factors each shown
 // block's readings were made with, for the calibration calculator.
 void TMainForm::USBTimerTimer() {
-  model::Poll(usb_, WindowHooks(), [this] {
+  const bool fetched = model::Poll(usb_, WindowHooks(), [this] {
     ShowStatusBlock();
     // A reply of length 0 brings no new readings.
     if (Reply[protocol::kReplyLengthByte] > 0) readingFactors_ = requestedWithFactors_;
   });
+  if (!fetched) Chart->Record(nullptr);  // a gap in the history
   requestedWithFactors_ = heldFactors_;
 }
 

@@ -6,6 +6,7 @@
 #include "model/exchange.h"
 #include "model/status_texts.h"
 #include "ui/grid_cells.h"
+#include "ui/history_chart.h"
 #include "ui/main_form.h"
 #include "ui/status_colours.h"
 
@@ -26,6 +27,8 @@ void TMainForm::ShowStatusBlock() {
   if (QTableWidgetItem* state = StateStringGrid->item(static_cast<int>(texts.size()) - 1, 1)) {
     ColourStateCell(*state, StatusBlock.StateFlags());
   }
+  // A reply of length 0 brings no block: a gap in the history.
+  Chart->Record(Reply[protocol::kReplyLengthByte] > 0 ? &StatusBlock : nullptr);
 }
 
 }  // namespace ui

@@ -1,0 +1,126 @@
+// The history of polls and its chart: appending a poll, the memory that 30
+// days of polls on the manual clock leave, and one repaint of the chart at
+// 1920 x 500 with 24 hours in view (offscreen).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtGlobal>
+
+#include "model/history.h"
+#include "platform/clock.h"
+#include "process_memory.h"
+#include "protocol/byte_fields.h"
+#include "sim/controller_model.h"
+#include "ui/history_chart.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::TStatusBlock;
+
+constexpr auto kPoll = 800ms;
+constexpr auto kDay = std::chrono::days{1};
+
+// Blocks from the demo's battery, so that values move as they do at the bench.
+struct Source {
+  sim::ControllerModel controller{1};
+  Source() { controller.chargeCycle.emplace(1); }
+  TStatusBlock Next() {
+    controller.Step();
+    return controller.CurrentStatus();
+  }
+};
+
+model::WallTime Start() { return model::WallTime{std::chrono::sys_days{std::chrono::year{2026} / 12 / 1}.time_since_epoch()}; }
+
+// Appending with the history full, so that every append also folds the
+// oldest poll into its minute.
+void BM_HistoryAppend(benchmark::State& state) {
+  Source source;
+  model::History history;
+  model::WallTime t = Start();
+  const TStatusBlock block = source.Next();
+  for (auto elapsed = 0ms; elapsed < 25h; elapsed += kPoll, t += kPoll) history.Append(t, block);
+  for (auto _ : state) {
+    history.Append(t, block);
+    t += kPoll;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HistoryAppend);
+
+// 30 days of polls on the manual clock, then what the history holds.
+void BM_HistoryMonthMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    platform::ManualClock clock;
+    const platform::TimePoint origin = clock.Now();
+    Source source;
+    const benchbase::Memory before = benchbase::MemoryNow();
+    auto history = std::make_unique<model::History>();
+    for (auto elapsed = 0ms; elapsed < std::chrono::milliseconds{30 * kDay}; elapsed += kPoll) {
+      history->Append(Start() + std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - origin),
+                      source.Next());
+      clock.Advance(kPoll);
+    }
+    const benchbase::Memory after = benchbase::MemoryNow();
+    state.counters["history_MB"] = static_cast<double>(history->MemoryBytes()) / 1e6;
+    state.counters["heap_MB"] = static_cast<double>(after.heapBytes - before.heapBytes) / 1e6;
+    state.counters["full_samples"] = static_cast<double>(history->FullSamples());
+    state.counters["minutes"] = static_cast<double>(history->Minutes());
+  }
+}
+BENCHMARK(BM_HistoryMonthMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The min/max per column that a repaint starts with: 24 hours into 1920 columns.
+void BM_HistoryDecimate24h(benchmark::State& state) {
+  Source source;
+  model::History history;
+  model::WallTime t = Start();
+  for (auto elapsed = 0ms; elapsed < 24h; elapsed += kPoll, t += kPoll) history.Append(t, source.Next());
+  model::ColumnView view;
+  for (auto _ : state) {
+    history.Decimate(t - 24h, t, 1920, view);
+    benchmark::DoNotOptimize(view.low[0].data());
+  }
+}
+BENCHMARK(BM_HistoryDecimate24h)->Unit(benchmark::kMicrosecond);
+
+// One repaint of the chart, 24 hours of polls in view.
+void BM_ChartRepaint24h(benchmark::State& state) {
+  model::WallTime now = Start();
+  ui::HistoryChart chart({.separator = [] { return '.'; },
+                          .now = [&now] { return now; },
+                          .askQuestion = [](std::string_view) { return false; },
+                          .showMessage = [](std::string_view) {}},
+                         nullptr);
+  Source source;
+  for (auto elapsed = 0ms; elapsed < 24h; elapsed += kPoll, now += kPoll) {
+    const TStatusBlock block = source.Next();
+    chart.Record(&block);
+  }
+  chart.resize(1920, 500);
+  chart.SetSpan(24h);
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    chart.Render(painter);
+  }
+  state.counters["samples"] = static_cast<double>(chart.History().FullSamples());
+}
+BENCHMARK(BM_ChartRepaint24h)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "ui/chart_scale.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace ui {
+
+ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int maxTicks) {
+  ValueScale scale;
+  if (std::isnan(dataLow) || std::isnan(dataHigh) || !std::isfinite(dataHigh - dataLow)) {
+    dataLow = 0;
+    dataHigh = minimumRange;
+  }
+  double low = dataLow;
+  double high = dataHigh;
+  if (high - low < minimumRange) {
+    const double middle = (low + high) / 2;
+    low = middle - minimumRange / 2;
+    high = middle + minimumRange / 2;
+  }
+  const double room = (high - low) * 0.08;
+  scale.low = low - room;
+  scale.high = high + room;
+  // 1, 2 or 5 times a power of ten, the smallest that keeps to maxTicks.
+  const double raw = (scale.high - scale.low) / std::max(1, maxTicks);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    step = factor * power;
+    if (step >= raw) break;
+  }
+  scale.step = step;
+  scale.first = std::ceil(scale.low / step) * step;
+  scale.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  return scale;
+}
+
+QString FormatValue(double value, int decimals, char separator) {
+  if (std::abs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0;  // no "-0.00"
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  QString result = QString::fromLatin1(text);
+  result.replace(QLatin1Char('.'), QLatin1Char(separator));
+  return result;
+}
+
+std::vector<TimeTick> TimeTicks(long long fromMs, long long toMs, int widthPx, int minSpacingPx) {
+  std::vector<TimeTick> ticks;
+  if (toMs <= fromMs || widthPx <= 0) return ticks;
+  constexpr long long kSecond = 1000;
+  constexpr long long kMinute = 60 * kSecond;
+  constexpr long long kHour = 60 * kMinute;
+  constexpr long long kDay = 24 * kHour;
+  constexpr std::array<long long, 21> kSteps = {
+      kSecond,      2 * kSecond,  5 * kSecond, 10 * kSecond, 15 * kSecond, 30 * kSecond, kMinute,
+      2 * kMinute,  5 * kMinute,  10 * kMinute, 15 * kMinute, 30 * kMinute, kHour,       2 * kHour,
+      3 * kHour,    6 * kHour,    12 * kHour,   kDay,        2 * kDay,     7 * kDay,     14 * kDay};
+  const double msPerPx = static_cast<double>(toMs - fromMs) / widthPx;
+  long long step = kSteps.back();
+  for (const long long candidate : kSteps) {
+    if (static_cast<double>(candidate) / msPerPx >= minSpacingPx) {
+      step = candidate;
+      break;
+    }
+  }
+  // Round steps of local time: shift by the offset from UTC at the start.
+  const long long offset =
+      static_cast<long long>(QDateTime::fromMSecsSinceEpoch(fromMs).offsetFromUtc()) * kSecond;
+  const QLocale locale;
+  const QString timeFormat = step < kMinute ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+  long long local = ((fromMs + offset + step - 1) / step) * step;
+  for (; local - offset < toMs; local += step) {
+    const long long ms = local - offset;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms);
+    const bool midnight = at.time() == QTime(0, 0);
+    const QString label = (step >= kDay || midnight) ? locale.toString(at.date(), QStringLiteral("d MMM"))
+                                                     : at.toString(timeFormat);
+    ticks.push_back({ms, label});
+  }
+  return ticks;
+}
+
+}  // namespace ui

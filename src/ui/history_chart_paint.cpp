@@ -1,0 +1,424 @@
+// The history chart's painting: per pane its shading, scale, balancing bands
+// and one min/max line per column and series; the time axis, the legend and
+// the hover read-out.
+
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "ui/chart_scale.h"
+#include "ui/feedback_colours.h"
+#include "ui/history_chart.h"
+
+namespace ui {
+namespace {
+
+using model::Series;
+
+constexpr int kStripHeight = 24;
+constexpr int kTickSpacing = 28;       // least room between value ticks
+constexpr int kTimeTickSpacing = 110;  // least room between time labels
+constexpr int kReadOutReach = 6;       // columns either side of the pointer
+constexpr double kShadeAmount = 0.3;   // warning, fault, gap and band tints over the background
+constexpr double kBandHalfWidth = 4;   // pixels of the balancing band beyond the line
+
+struct PaneLook {
+  HistoryChart::Pane pane;
+  const char* title;
+  std::vector<Series> series;
+  double factor;        // from the history's unit to the pane's
+  double minimumRange;  // in the pane's unit
+  int readOutDecimals;
+  const char* unit;
+};
+
+const std::array<PaneLook, HistoryChart::kPaneCount>& PaneLooks() {
+  static const std::array<PaneLook, HistoryChart::kPaneCount> looks = {{
+      {HistoryChart::Pane::Cells, "Cell voltages, V", {Series::Cell1, Series::Cell2, Series::Cell3, Series::Cell4},
+       1.0, 0.02, 3, "V"},
+      {HistoryChart::Pane::Spread, "Cell spread (highest - lowest), mV", {Series::Spread}, 1000.0, 5.0, 0, "mV"},
+      {HistoryChart::Pane::Battery, "Battery voltage, V", {Series::Battery}, 1.0, 0.05, 2, "V"},
+      {HistoryChart::Pane::Temperature, "Temperature, \u00B0C", {Series::Temperature}, 1.0, 2.0, 0, "\u00B0C"},
+  }};
+  return looks;
+}
+
+std::size_t Index(Series s) { return static_cast<std::size_t>(s); }
+
+QColor SeriesColour(Series s, const QPalette& palette) {
+  switch (s) {
+    case Series::Cell1: return HistoryChart::CellColour(1);
+    case Series::Cell2: return HistoryChart::CellColour(2);
+    case Series::Cell3: return HistoryChart::CellColour(3);
+    case Series::Cell4: return HistoryChart::CellColour(4);
+    case Series::Temperature: return QColor(0x8C, 0x56, 0x4B);
+    default: return palette.color(QPalette::WindowText);
+  }
+}
+
+QColor WithAlpha(QColor colour, int alpha) {
+  colour.setAlpha(alpha);
+  return colour;
+}
+
+// Maps a pane's values to its pixel rows.
+struct YMap {
+  double low;
+  double high;
+  QRect rect;
+  double factor;
+  double operator()(float value) const {
+    const double v = value * factor;
+    return rect.bottom() - (v - low) / (high - low) * (rect.height() - 1);
+  }
+};
+
+// One vertical line per column from its least to its greatest value. Where
+// no gap lies between a column and the previous one with samples, they are
+// joined: a neighbouring column's line reaches to the middle of the previous
+// one's range, a column further away gets a line of its own to it.
+// The vertical lines go out as rectangles one pixel wide: a plain fill is far
+// cheaper than a stroked line.
+void AppendSegments(const model::ColumnView& view, Series series, const YMap& y, std::vector<QRect>& columns,
+                    std::vector<QLineF>& lines) {
+  const std::vector<float>& low = view.low[Index(series)];
+  const std::vector<float>& high = view.high[Index(series)];
+  bool havePrevious = false;
+  std::size_t previous = 0;
+  double previousTop = 0;
+  double previousBottom = 0;
+  const double left = y.rect.left() + 0.5;
+  for (std::size_t c = 0; c < view.columns; ++c) {
+    if (std::isnan(low[c])) continue;
+    const double x = left + static_cast<double>(c);
+    const double bottom = y(low[c]);
+    const double top = y(high[c]);
+    double drawnTop = top;
+    double drawnBottom = bottom;
+    if (havePrevious && view.joined[c]) {
+      const double previousMiddle = (previousTop + previousBottom) / 2;
+      if (c == previous + 1) {
+        drawnTop = std::min(drawnTop, previousMiddle);
+        drawnBottom = std::max(drawnBottom, previousMiddle);
+      } else {
+        const double from = std::clamp((top + bottom) / 2, previousTop, previousBottom);
+        const double to = std::clamp(previousMiddle, top, bottom);
+        lines.emplace_back(left + static_cast<double>(previous), from, x, to);
+      }
+    }
+    const int columnTop = static_cast<int>(std::floor(drawnTop));
+    columns.emplace_back(static_cast<int>(x), columnTop, 1, static_cast<int>(std::floor(drawnBottom)) - columnTop + 1);
+    havePrevious = true;
+    previous = c;
+    previousTop = top;
+    previousBottom = bottom;
+  }
+}
+
+// A band around a cell's line where it is balanced: one column per marked
+// column, a few pixels beyond the line's range on either side.
+void AppendBand(const model::ColumnView& view, Series series, const YMap& y, std::uint8_t mark,
+                std::vector<QRect>& columns) {
+  const std::vector<float>& low = view.low[Index(series)];
+  const std::vector<float>& high = view.high[Index(series)];
+  const double left = y.rect.left() + 0.5;
+  for (std::size_t c = 0; c < view.columns; ++c) {
+    if (std::isnan(low[c]) || (view.marks[c] & mark) == 0) continue;
+    const double x = left + static_cast<double>(c);
+    const int top = static_cast<int>(std::floor(y(high[c]) - kBandHalfWidth));
+    columns.emplace_back(static_cast<int>(x), top, 1, static_cast<int>(std::floor(y(low[c]) + kBandHalfWidth)) - top + 1);
+  }
+}
+
+// Stores into an image that stands for `origin` on and right of it of the
+// widget, clipped; coordinates are the widget's.
+class PixelCanvas {
+ public:
+  PixelCanvas(QImage& image, QPoint origin)
+      : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), bounds_(image.rect()), origin_(origin) {}
+
+  void Fill(const QRect& area, const QRect& clip, QRgb colour) {
+    const QRect r = area.intersected(clip).translated(-origin_).intersected(bounds_);
+    if (r.isEmpty()) return;
+    uchar* row = bits_ + static_cast<qsizetype>(r.top()) * bytesPerLine_;
+    for (int y = r.top(); y <= r.bottom(); ++y, row += bytesPerLine_) {
+      std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), colour);
+    }
+  }
+
+ private:
+  uchar* bits_;
+  qsizetype bytesPerLine_;
+  QRect bounds_;
+  QPoint origin_;
+};
+
+}  // namespace
+
+void HistoryChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Render(painter);
+}
+
+void HistoryChart::Render(QPainter& painter) {
+  const QRect plot = PlotRect();
+  const QColor window = palette().color(QPalette::Window);
+  if (plot.width() <= 0 || plot.height() <= 0) {
+    painter.fillRect(rect(), window);
+    PaintLegend(painter);
+    return;
+  }
+  // Around the plot only: the plot's image covers the rest.
+  painter.fillRect(QRect(0, 0, width(), plot.top()), window);
+  painter.fillRect(QRect(0, plot.top(), plot.left(), plot.height()), window);
+  painter.fillRect(QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()), window);
+  painter.fillRect(QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), window);
+  PaintLegend(painter);
+  history_.Decimate(ViewFrom(), ViewTo(), static_cast<std::size_t>(plot.width()), columns_);
+  PaintPanes(painter);
+  if (hoverX_) PaintReadOut(painter, *hoverX_ - plot.left());
+}
+
+void HistoryChart::PaintPanes(QPainter& painter) {
+  const QPalette& pal = palette();
+  const char separator = services_.separator();
+  const QRect plot = PlotRect();
+  const long long fromMs = ViewFrom().time_since_epoch().count();
+  const long long toMs = ViewTo().time_since_epoch().count();
+  const std::vector<TimeTick> timeTicks = TimeTicks(fromMs, toMs, plot.width(), kTimeTickSpacing);
+  auto tickX = [&](long long ms) {
+    return plot.left() + static_cast<int>((ms - fromMs) * plot.width() / std::max(1LL, toMs - fromMs));
+  };
+  // Opaque colours blended over the pane's background, so that every pixel
+  // of the plot is a plain store.
+  const QColor base = pal.color(QPalette::Base);
+  const QRgb warning = Blend(base, WarningColour(pal), kShadeAmount).rgb();
+  const QRgb fault = Blend(base, ErrorColour(pal), kShadeAmount).rgb();
+  const QRgb gap = Blend(base, pal.color(QPalette::Mid), kShadeAmount).rgb();
+  const QRgb grid = Blend(base, pal.color(QPalette::Mid), 0.45).rgb();
+  const QFontMetrics metrics(font());
+
+  // The plot is drawn pixel by pixel into an image and put on screen in one
+  // copy: thousands of one-pixel columns cost far less that way than as
+  // painter calls. Text goes on top with the painter.
+  if (plotImage_.size() != plot.size()) plotImage_ = QImage(plot.size(), QImage::Format_RGB32);
+  PixelCanvas canvas(plotImage_, plot.topLeft());
+  // Between the panes, the window's colour.
+  int paneGapTop = plot.top();
+  for (const PaneLook& look : PaneLooks()) {
+    const QRect pane = PaneRect(look.pane);
+    canvas.Fill(QRect(plot.left(), paneGapTop, plot.width(), pane.top() - paneGapTop), plot, pal.color(QPalette::Window).rgb());
+    paneGapTop = pane.bottom() + 1;
+  }
+  canvas.Fill(QRect(plot.left(), paneGapTop, plot.width(), plot.bottom() + 1 - paneGapTop), plot,
+              pal.color(QPalette::Window).rgb());
+
+  struct Joins {
+    QColor colour;
+    QRect clip;
+    std::vector<QLineF> lines;
+  };
+  std::vector<Joins> joins;
+  struct Label {
+    QRect rect;
+    int flags;
+    QString text;
+  };
+  std::vector<Label> labels;
+  std::vector<QRect> columnRects;
+  columnRects.reserve(columns_.columns);
+  const auto& v = columns_;
+
+  for (const PaneLook& look : PaneLooks()) {
+    const QRect rect = PaneRect(look.pane);
+    if (rect.height() <= 4) continue;
+    canvas.Fill(rect, rect, base.rgb());
+    auto shade = [&](QRgb colour, auto condition) {
+      std::size_t c = 0;
+      while (c < v.columns) {
+        if (!condition(c)) {
+          ++c;
+          continue;
+        }
+        const std::size_t first = c;
+        while (c < v.columns && condition(c)) ++c;
+        canvas.Fill(QRect(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first), rect.height()),
+                    rect, colour);
+      }
+    };
+    shade(gap, [&v](std::size_t c) { return v.gap[c] && !v.filled[c]; });
+    shade(warning, [&v](std::size_t c) {
+      return (v.marks[c] & (model::mark::kWarning | model::mark::kFault)) == model::mark::kWarning;
+    });
+    shade(fault, [&v](std::size_t c) { return (v.marks[c] & model::mark::kFault) != 0; });
+
+    // The scale fits what is in view.
+    double low = NAN;
+    double high = NAN;
+    for (const Series s : look.series) {
+      for (std::size_t c = 0; c < v.columns; ++c) {
+        const float l = v.low[Index(s)][c];
+        if (std::isnan(l) || !std::isfinite(l) || !std::isfinite(v.high[Index(s)][c])) continue;
+        low = std::isnan(low) ? l : std::min<double>(low, l);
+        high = std::isnan(high) ? v.high[Index(s)][c] : std::max<double>(high, v.high[Index(s)][c]);
+      }
+    }
+    const ValueScale scale =
+        FitScale(low * look.factor, high * look.factor, look.minimumRange, std::max(2, rect.height() / kTickSpacing));
+    const YMap y{scale.low, scale.high, rect, look.factor};
+
+    for (const TimeTick& tick : timeTicks) canvas.Fill(QRect(tickX(tick.ms), rect.top(), 1, rect.height()), rect, grid);
+    for (double value = scale.first; value <= scale.high; value += scale.step) {
+      const int yPx = static_cast<int>(std::lround(y(static_cast<float>(value / look.factor))));
+      canvas.Fill(QRect(rect.left(), yPx, rect.width(), 1), rect, grid);
+      labels.push_back({QRect(0, yPx - metrics.height() / 2, rect.left() - 4, metrics.height()),
+                        Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, separator)});
+    }
+
+    if (look.pane == Pane::Cells) {
+      for (int cell = 1; cell <= 4; ++cell) {
+        columnRects.clear();
+        const auto bit = static_cast<std::uint8_t>(model::mark::kBalancingCell1 << (cell - 1));
+        AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, columnRects);
+        const QRgb band = Blend(base, CellColour(cell), kShadeAmount).rgb();
+        for (const QRect& r : columnRects) canvas.Fill(r, rect, band);
+      }
+    }
+    for (const Series s : look.series) {
+      Joins join{SeriesColour(s, pal), rect, {}};
+      columnRects.clear();
+      AppendSegments(v, s, y, columnRects, join.lines);
+      const QRgb colour = join.colour.rgb();
+      for (const QRect& r : columnRects) canvas.Fill(r, rect, colour);
+      if (!join.lines.empty()) joins.push_back(std::move(join));
+    }
+    labels.push_back({rect.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(look.title)});
+  }
+
+  painter.drawImage(plot.topLeft(), plotImage_);
+  // Lines between columns with samples far apart (a view of minutes).
+  for (const Joins& join : joins) {
+    painter.save();
+    painter.setClipRect(join.clip);
+    painter.setPen(QPen(join.colour, 1, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLines(join.lines.data(), static_cast<int>(join.lines.size()));
+    painter.restore();
+  }
+  painter.setPen(pal.color(QPalette::WindowText));
+  for (const Label& label : labels) painter.drawText(label.rect, label.flags, label.text);
+  painter.setPen(pal.color(QPalette::Mid));
+  for (const PaneLook& look : PaneLooks()) painter.drawRect(PaneRect(look.pane).adjusted(0, 0, -1, -1));
+
+  painter.setPen(pal.color(QPalette::WindowText));
+  for (const TimeTick& tick : timeTicks) {
+    const int x = tickX(tick.ms);
+    painter.drawText(QRect(x - kTimeTickSpacing / 2, plot.bottom() + 2, kTimeTickSpacing, metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, tick.label);
+  }
+}
+
+void HistoryChart::PaintLegend(QPainter& painter) {
+  const QPalette& pal = palette();
+  const QFontMetrics metrics(font());
+  int x = 0;
+  for (const QObject* child : children()) {
+    if (const auto* w = qobject_cast<const QWidget*>(child)) x = std::max(x, w->geometry().right());
+  }
+  x += 24;
+  const int middle = kStripHeight / 2;
+  auto entry = [&](const QString& text, auto drawMark) {
+    drawMark(QRect(x, middle - 5, 18, 10));
+    x += 22;
+    painter.setPen(pal.color(QPalette::WindowText));
+    painter.drawText(QRect(x, 0, metrics.horizontalAdvance(text) + 2, kStripHeight), Qt::AlignVCenter, text);
+    x += metrics.horizontalAdvance(text) + 14;
+  };
+  for (int cell = 1; cell <= 4; ++cell) {
+    entry(QStringLiteral("Cell #%1").arg(cell), [&](const QRect& r) {
+      painter.setPen(QPen(CellColour(cell), 2));
+      painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+    });
+  }
+  entry(QStringLiteral("Balancing"), [&](const QRect& r) {
+    painter.fillRect(r, Blend(pal.color(QPalette::Base), CellColour(1), kShadeAmount));
+    painter.setPen(QPen(CellColour(1), 1));
+    painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+  });
+  const QColor base = pal.color(QPalette::Base);
+  entry(QStringLiteral("WARNING"), [&](const QRect& r) { painter.fillRect(r, Blend(base, WarningColour(pal), kShadeAmount)); });
+  entry(QStringLiteral("FAULT"), [&](const QRect& r) { painter.fillRect(r, Blend(base, ErrorColour(pal), kShadeAmount)); });
+  entry(QStringLiteral("No reply"), [&](const QRect& r) { painter.fillRect(r, Blend(base, pal.color(QPalette::Mid), kShadeAmount)); });
+}
+
+void HistoryChart::PaintReadOut(QPainter& painter, int column) {
+  const QRect plot = PlotRect();
+  const auto& v = columns_;
+  // The nearest column with samples, a few pixels either side.
+  int found = -1;
+  for (int d = 0; d <= kReadOutReach && found < 0; ++d) {
+    for (const int c : {column - d, column + d}) {
+      if (c >= 0 && c < static_cast<int>(v.columns) && v.filled[static_cast<std::size_t>(c)]) {
+        found = c;
+        break;
+      }
+    }
+  }
+  painter.setPen(QPen(WithAlpha(palette().color(QPalette::WindowText), 140), 1, Qt::DashLine));
+  painter.drawLine(plot.left() + column, plot.top(), plot.left() + column, plot.bottom());
+
+  const char separator = services_.separator();
+  const long long fromMs = ViewFrom().time_since_epoch().count();
+  const long long spanMs = (ViewTo() - ViewFrom()).count();
+  const int c = found >= 0 ? found : column;
+  const long long ms = fromMs + spanMs * c / std::max(1, plot.width());
+  QStringList rows;
+  rows << QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (found < 0) {
+    rows << QStringLiteral("No sample");
+  } else {
+    const auto i = static_cast<std::size_t>(found);
+    auto text = [&](Series s, double factor, int decimals, const char* unit) {
+      const float l = v.low[Index(s)][i];
+      const float h = v.high[Index(s)][i];
+      if (std::isnan(l)) return QStringLiteral("-");
+      QString low = FormatValue(l * factor, decimals, separator);
+      const QString high = FormatValue(h * factor, decimals, separator);
+      if (high != low) low += QStringLiteral(" to ") + high;
+      return low + QLatin1Char(' ') + QString::fromUtf8(unit);
+    };
+    for (int cell = 1; cell <= 4; ++cell) {
+      const auto s = static_cast<Series>(cell - 1);
+      QString row = QStringLiteral("Cell #%1: ").arg(cell) + text(s, 1.0, 3, "V");
+      if (v.marks[i] & (model::mark::kBalancingCell1 << (cell - 1))) row += QStringLiteral(", balancing");
+      rows << row;
+    }
+    rows << QStringLiteral("Spread: ") + text(Series::Spread, 1000.0, 0, "mV");
+    rows << QStringLiteral("Battery: ") + text(Series::Battery, 1.0, 2, "V");
+    rows << QStringLiteral("Temperature: ") + text(Series::Temperature, 1.0, 0, "\u00B0C");
+    if (v.marks[i] & model::mark::kWarning) rows << QStringLiteral("WARNING");
+    if (v.marks[i] & model::mark::kFault) rows << QStringLiteral("FAULT");
+  }
+  const QFontMetrics metrics(font());
+  int width = 0;
+  for (const QString& row : rows) width = std::max(width, metrics.horizontalAdvance(row));
+  QRect box(0, plot.top() + 4, width + 12, static_cast<int>(rows.size()) * metrics.height() + 8);
+  const int x = plot.left() + column;
+  box.moveLeft(x + 12 + box.width() <= plot.right() ? x + 12 : x - 12 - box.width());
+  painter.fillRect(box, WithAlpha(palette().color(QPalette::ToolTipBase), 235));
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.setPen(palette().color(QPalette::ToolTipText));
+  int y = box.top() + 4;
+  for (const QString& row : rows) {
+    painter.drawText(QRect(box.left() + 6, y, width + 2, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, row);
+    y += metrics.height();
+  }
+}
+
+}  // namespace ui

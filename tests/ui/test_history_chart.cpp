@@ -1,0 +1,209 @@
+// The history chart: hidden and unpainted at the design size, at most one
+// repaint per poll when maximized; every spike and dip drawn on the pixels;
+// saving and clearing through its menu's actions.
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+#include "model/status_record.h"
+#include "protocol/byte_fields.h"
+#include "ui/history_chart.h"
+
+namespace uitest {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::TStatusBlock;
+
+// Counts the paint events that reach one widget.
+class PaintCounter final : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST(HistoryChart, HiddenAndUnpaintedAtDesignSizeOnePaintPerPollMaximized) {
+  FormRig rig;
+  rig.AddAdapter();
+  rig.form.USBTimer->stop();
+  rig.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.form));
+  PaintCounter counter;
+  rig.form.Chart->installEventFilter(&counter);
+  for (int i = 0; i < 5; ++i) {
+    rig.Ticks(1);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(rig.form.Chart->isVisible());
+  EXPECT_EQ(0, counter.paints);
+  EXPECT_FALSE(rig.form.Chart->History().Empty()) << "the history is kept all the same";
+
+  rig.form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form.Chart->isVisible(); }, 1000));
+  QTest::qWait(50);
+  counter.paints = 0;
+  constexpr int kPolls = 4;
+  for (int i = 0; i < kPolls; ++i) {
+    rig.Ticks(1);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_LE(counter.paints, kPolls);
+  // Nothing of the chart takes the focus, so the Tab cycle stays the window's own.
+  EXPECT_EQ(Qt::NoFocus, rig.form.Chart->focusPolicy());
+  for (const QToolButton* button : rig.form.Chart->findChildren<QToolButton*>()) {
+    EXPECT_EQ(Qt::NoFocus, button->focusPolicy());
+  }
+  // Below both groups, above the status bar.
+  EXPECT_GT(rig.form.Chart->geometry().top(), rig.form.GroupBox2->geometry().bottom());
+  EXPECT_LT(rig.form.Chart->geometry().bottom(), rig.form.StatusBar->geometry().top());
+}
+
+// A chart of its own, on a time that the test moves.
+struct ChartRig {
+  model::WallTime now{std::chrono::sys_days{std::chrono::year{2026} / 12 / 1}.time_since_epoch()};
+  std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  bool answerYes = false;
+  ui::HistoryChart chart{{.separator = [] { return ','; },
+                          .now = [this] { return now; },
+                          .askQuestion =
+                              [this](std::string_view q) {
+                                questions.emplace_back(q);
+                                return answerYes;
+                              },
+                          .showMessage = [this](std::string_view m) { messages.emplace_back(m); }},
+                         nullptr};
+
+  void Poll(float cell1) {
+    TStatusBlock b;
+    protocol::WriteSingle(b.bytes, TStatusBlock::kCell1Voltage, cell1);
+    for (std::size_t k = 1; k < 4; ++k) protocol::WriteSingle(b.bytes, TStatusBlock::kCell1Voltage + 4 * k, 3.61f);
+    protocol::WriteSingle(b.bytes, TStatusBlock::kBatteryVoltage, 14.4f);
+    b.bytes[TStatusBlock::kTemperature] = 25;
+    chart.Record(&b);
+    now += 800ms;
+  }
+};
+
+struct PixelCase {
+  const char* name;
+  int width;
+  std::chrono::milliseconds span;
+  std::size_t spikeAt;  // a spike there, a dip three samples later
+};
+
+class HistoryChartPixels : public testing::TestWithParam<PixelCase> {};
+
+// The spike and the dip of one sample each reach the top and the bottom of
+// the cells pane in the cell's colour, at every width and span.
+TEST_P(HistoryChartPixels, SpikeAndDipReachTheirPixels) {
+  const PixelCase& c = GetParam();
+  ChartRig rig;
+  rig.chart.resize(c.width, 500);
+  constexpr std::size_t kSamples = 9000;  // two hours
+  model::WallTime spikeTime{};
+  model::WallTime dipTime{};
+  for (std::size_t i = 0; i < kSamples; ++i) {
+    if (i == c.spikeAt) spikeTime = rig.now;
+    if (i == c.spikeAt + 3) dipTime = rig.now;
+    const float value = i == c.spikeAt ? 3.90f : i == c.spikeAt + 3 ? 3.30f : 3.60f + 0.002f * std::sin(i * 0.05f);
+    rig.Poll(value);
+  }
+  rig.chart.SetSpan(c.span);
+  QImage image(rig.chart.size(), QImage::Format_ARGB32);
+  rig.chart.render(&image);
+
+  const QRect pane = rig.chart.PaneRect(ui::HistoryChart::Pane::Cells);
+  const QRect plot = rig.chart.PlotRect();
+  const auto span = rig.chart.ViewTo() - rig.chart.ViewFrom();
+  const QRgb cell1 = ui::HistoryChart::CellColour(1).rgb();
+  // The rows in cell 1's colour around the column of `time`: top and bottom.
+  auto reach = [&](model::WallTime time) {
+    const int column = static_cast<int>((time - rig.chart.ViewFrom()) * plot.width() / span);
+    std::pair<int, int> rows{pane.bottom(), pane.top()};
+    for (int x = plot.left() + column - 1; x <= plot.left() + column + 1; ++x) {
+      for (int y = pane.top(); y <= pane.bottom(); ++y) {
+        if (image.pixel(x, y) != cell1) continue;
+        rows.first = std::min(rows.first, y);
+        rows.second = std::max(rows.second, y);
+      }
+    }
+    return rows;
+  };
+  EXPECT_LT(reach(spikeTime).first, pane.top() + pane.height() / 6) << "the spike";
+  EXPECT_GT(reach(dipTime).second, pane.bottom() - pane.height() / 6) << "the dip";
+  // The scale is the extremes' own: the other cells, at 3.61 V, lie near the middle.
+  int steady = -1;
+  for (int y = pane.top(); y <= pane.bottom() && steady < 0; ++y) {
+    if (image.pixel(plot.right() - 2, y) == ui::HistoryChart::CellColour(4).rgb()) steady = y;
+  }
+  EXPECT_NEAR(pane.center().y(), steady, pane.height() / 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HistoryChartPixels,
+                         testing::Values(PixelCase{"Narrow_All", 420, ui::HistoryChart::kAll, 4000},
+                                         PixelCase{"Wide_All", 1920, ui::HistoryChart::kAll, 120},
+                                         PixelCase{"Wide_TenMinutes", 1920, 10min, 8800},
+                                         PixelCase{"Middle_OneHour", 1000, 1h, 6000}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {
+  ChartRig rig;
+  rig.chart.resize(1000, 400);
+  for (int i = 0; i < 1500; ++i) rig.Poll(3.6f);  // 20 minutes
+  rig.chart.SetSpan(10min);
+  QTemporaryDir dir;
+  const QString inView = dir.filePath(QStringLiteral("view.csv"));
+  const QString all = dir.filePath(QStringLiteral("all.csv"));
+  ASSERT_TRUE(rig.chart.SaveCsv(inView, true));
+  ASSERT_TRUE(rig.chart.SaveCsv(all, false));
+  auto lines = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  };
+  const QStringList viewLines = lines(inView);
+  const QStringList allLines = lines(all);
+  EXPECT_EQ(QString::fromStdString(model::StatusCsvHeader()), viewLines.front());
+  EXPECT_EQ(1 + 750, viewLines.size()) << "ten minutes of polls";
+  EXPECT_EQ(1 + 1500, allLines.size());
+  EXPECT_EQ(allLines.back(), viewLines.back());
+
+  EXPECT_FALSE(rig.chart.SaveCsv(dir.filePath(QStringLiteral("missing/folder/x.csv")), false));
+  ASSERT_EQ(1U, rig.messages.size());
+  EXPECT_EQ(0U, rig.messages.front().rfind("History not saved: ", 0)) << rig.messages.front();
+}
+
+TEST(HistoryChart, ClearsOnlyWhenTheQuestionIsAnsweredYes) {
+  ChartRig rig;
+  for (int i = 0; i < 10; ++i) rig.Poll(3.6f);
+  rig.chart.AskAndClear();
+  EXPECT_FALSE(rig.chart.History().Empty());
+  rig.answerYes = true;
+  rig.chart.AskAndClear();
+  EXPECT_TRUE(rig.chart.History().Empty());
+  EXPECT_EQ(2U, rig.questions.size());
+}
+
+}  // namespace
+}  // namespace uitest

@@ -6,20 +6,6 @@
 #include "cli/status_view.h"
 
 namespace cli {
-namespace {
-
-// The interval in short steps, so that Ctrl-C ends a long one at once.
-void WaitUnlessInterrupted(Session& session, const Environment& environment, std::chrono::milliseconds interval) {
-  constexpr std::chrono::milliseconds kStep{100};
-  auto remaining = interval;
-  do {
-    const auto step = std::min(remaining, kStep);
-    session.Wait(step);
-    remaining -= step;
-  } while (remaining.count() > 0 && !environment.interrupted());
-}
-
-}  // namespace
 
 int ShowStatus(Context& context, const StatusOptions& options) {
   int exitStatus = kDone;
@@ -35,7 +21,7 @@ int ShowStatus(Context& context, const StatusOptions& options) {
   unsigned long shown = 0;
   bool anyFailed = false;
   while (!options.count || shown < *options.count) {
-    WaitUnlessInterrupted(*session, environment, options.interval);
+    session->WaitUnlessInterrupted(options.interval, environment.interrupted);
     if (environment.interrupted()) break;
     const Session::StatusOutcome outcome = session->Poll();
     const auto received = environment.wallClock();

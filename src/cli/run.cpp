@@ -12,6 +12,7 @@
 #include "cli/one_device_backend.h"
 #include "cli/settings_view.h"
 #include "cli/version.h"
+#include "platform/line_append.h"
 #include "platform/number_text.h"
 
 namespace cli {
@@ -27,7 +28,9 @@ constexpr const char* kFooter =
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
     "  uvra-cli settings write FILE|-\n"
     "  uvra-cli settings set KEY=VALUE...\n"
-    "  uvra-cli calibrate --measured V1,V2,V3,V4 [--write]\n"
+    "  uvra-cli calibrate --measured V1,V2,V3,V4 [--write [--no-check] [--samples N] [--tolerance MV]]\n"
+    "                     [--record FILE [--operator TEXT] [--meter TEXT]]\n"
+    "  uvra-cli records FILE [--format text|csv|json]\n"
     "Global options may follow the subcommand. Numbers are written and read with a full stop.\n"
     "\n"
     "Settings keys (or give the label as the window shows it):\n"
@@ -41,11 +44,15 @@ constexpr const char* kFooter =
     "\n"
     "calibrate: V1 is cell 1, V2 cells 1 to 2, V3 cells 1 to 3, V4 the whole battery, as a meter\n"
     "reads them. Each new factor is measured / reading x the factor the controller holds.\n"
+    "After --write, N fresh status blocks (default 10) are compared with the meter values: each\n"
+    "mean reading must lie within the tolerance (default 5 mV), and so must the readings' spread.\n"
+    "--record appends one JSON line per calibration to FILE; records lists them.\n"
     "\n"
     "Exit status:\n"
     "  0  done (a settings write also verified by reading it back)\n"
     "  1  controller or link failure: no reply, settings not read or not stored as sent,\n"
-    "     the adapter cannot be opened or is in use by another program\n"
+    "     the adapter cannot be opened or is in use by another program; a calibration\n"
+    "     whose check failed or did not complete (its factors stay written)\n"
     "  2  bad input or usage; nothing was sent to the controller\n"
     "  3  no adapter found\n";
 
@@ -95,7 +102,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
   app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
-  app.add_option("--format", format, "output: text, json, or csv (status only)")
+  app.add_option("--format", format, "output: text, json, or csv (status and records only)")
       ->check(CLI::IsMember({"text", "json", "csv"}));
   app.add_flag("-q,--quiet", quiet, "no progress bar and no confirmations; data and errors only");
 
@@ -125,11 +132,25 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   settingsSet->add_option("KEY=VALUE", assignments, "settings to set")->required()->expected(1, -1);
 
   std::string measuredList;
-  bool writeFactors = false;
+  CalibrateOptions calibrateOptions;
+  bool noCheck = false;
   auto* calibrate = app.add_subcommand(
       "calibrate", "new calibration factors from voltages measured with a meter (cell 1, cells 1-2, cells 1-3, battery)");
   calibrate->add_option("--measured", measuredList, "V1,V2,V3,V4 in volts")->required();
-  calibrate->add_flag("--write", writeFactors, "write the new factors to the controller, verified");
+  calibrate->add_flag("--write", calibrateOptions.write, "write the new factors to the controller, verified, then check them");
+  calibrate->add_flag("--no-check", noCheck, "skip the check against the meter values after the write");
+  calibrate->add_option("--samples", calibrateOptions.checkSamples, "status blocks the check takes (default 10)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1000}));
+  calibrate->add_option("--tolerance", calibrateOptions.toleranceMillivolts,
+                        "largest error and spread the check accepts, in mV (default 5)")
+      ->check(CLI::Range(0.001, 1000.0));
+  calibrate->add_option("--record", calibrateOptions.recordFile, "append the calibration to FILE as one JSON line");
+  calibrate->add_option("--operator", calibrateOptions.operatorName, "who calibrated, for the record");
+  calibrate->add_option("--meter", calibrateOptions.meter, "the meter used (make, model, serial), for the record");
+
+  std::string recordsFile;
+  auto* records = app.add_subcommand("records", "the calibrations a --record file holds, one line each");
+  records->add_option("FILE", recordsFile, "the record file")->required();
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -150,7 +171,9 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
 
   try {
     const Format chosen = format == "json" ? Format::Json : format == "csv" ? Format::Csv : Format::Text;
-    if (chosen == Format::Csv && !status->parsed()) throw UsageError{"--format csv is for status only"};
+    if (chosen == Format::Csv && !status->parsed() && !records->parsed()) {
+      throw UsageError{"--format csv is for status and records only"};
+    }
 
     // Everything given is checked before the adapter is opened: bad input sends nothing.
     Changes changes;
@@ -171,8 +194,18 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
       if (!given.error.empty()) throw UsageError{given.error};
       changes = given.changes;
     }
-    std::array<std::string, 4> measured;
-    if (calibrate->parsed()) measured = ParseMeasured(measuredList);
+    if (calibrate->parsed()) {
+      calibrateOptions.measured = ParseMeasured(measuredList);
+      calibrateOptions.check = !noCheck;
+      if ((calibrateOptions.operatorName || calibrateOptions.meter) && !calibrateOptions.recordFile) {
+        throw UsageError{"--operator and --meter go into the record: give --record FILE too"};
+      }
+      if (calibrateOptions.recordFile) {
+        if (const auto failure = platform::CheckAppendable(*calibrateOptions.recordFile)) {
+          throw UsageError{"cannot write the record file " + *calibrateOptions.recordFile + ": " + *failure};
+        }
+      }
+    }
     if (status->parsed()) {
       statusOptions.interval = ParseInterval(intervalSeconds);
       if (*countOption) {
@@ -190,7 +223,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     if (status->parsed()) return ShowStatus(context, statusOptions);
     if (settingsRead->parsed()) return ReadSettings(context, outputFile);
     if (settingsWrite->parsed() || settingsSet->parsed()) return WriteSettings(context, changes);
-    if (calibrate->parsed()) return Calibrate(context, measured, writeFactors);
+    if (calibrate->parsed()) return Calibrate(context, calibrateOptions);
+    if (records->parsed()) return ListRecords(context, recordsFile);
   } catch (const UsageError& error) {
     environment.err << "uvra-cli: " << error.message << '\n';
     return kBadInput;

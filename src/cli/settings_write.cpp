@@ -24,7 +24,7 @@ void DrawProgress(std::ostream& err, std::size_t sent) {
 }  // namespace
 
 int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
-                  protocol::TSettingsBlock wanted) {
+                  protocol::TSettingsBlock wanted, std::string* failure) {
   wanted.SetLeadMarker(protocol::TSettingsBlock::kMarker);
   wanted.SetTailMarker(protocol::TSettingsBlock::kMarker);
 
@@ -50,6 +50,7 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
     });
   }
   if (mismatch) {
+    if (failure) *failure = *mismatch;
     Complain(context, *mismatch);
     return kControllerFailure;
   }

@@ -51,6 +51,12 @@ class USB {
   bool ReceiveReport();
   bool AdapterConnected() const;
 
+  // The device path and strings of the adapter that the last successful search opened.
+  struct AdapterIdentity {
+    std::string path, manufacturer, product;
+  };
+  const AdapterIdentity& OpenedAdapter() const { return openedAdapter_; }
+
  private:
   void SetSystemMessage();
   void DiscardQueuedReports();
@@ -64,4 +70,5 @@ class USB {
   // Set by a search that saw the adapter listed but could not take it: why,
   // as the status bar says it.
   std::optional<std::string> openFailure_;
+  AdapterIdentity openedAdapter_;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/cell_values.h"
+
 namespace model {
 namespace {
 
@@ -32,6 +34,14 @@ StackVolts StackReadings(const protocol::TStatusBlock& status) {
   const double cell2 = status.Cell2Voltage();
   const double cell3 = status.Cell3Voltage();
   return {cell1, cell2 + cell1, cell3 + cell2 + cell1, status.BatteryVoltage()};
+}
+
+StackVolts MeterValues(const std::array<std::string, kCheckQuantities>& measuredRows, char separator) {
+  StackVolts meter{};
+  for (std::size_t k = 0; k < kCheckQuantities; ++k) {
+    meter[kCheckQuantities - 1 - k] = static_cast<double>(ReadMeasuredCell(k, measuredRows[k], separator).value);
+  }
+  return meter;
 }
 
 bool CheckResult::Passed() const {

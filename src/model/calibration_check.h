@@ -29,6 +29,10 @@ inline constexpr std::array<const char*, kCheckQuantities> kCheckQuantityNames{"
 // as the calculator forms them, and its battery voltage (not the sum of its cells).
 StackVolts StackReadings(const protocol::TStatusBlock& status);
 
+// The meter values of the measured-voltage rows 12 to 15 (#4, the battery,
+// first), read as "Cal Calc" reads them, in the meter's order.
+StackVolts MeterValues(const std::array<std::string, kCheckQuantities>& measuredRows, char separator);
+
 enum class CheckVerdict {
   Pass,      // mean within the tolerance of the meter value, spread within it too
   Off,       // mean further from the meter value than the tolerance

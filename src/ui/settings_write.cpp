@@ -55,6 +55,7 @@ model::SettingsImage TMainForm::TakeSettingsFromTable() {
   }
   model::ParseSettingsRows(SettingsBlock, texts, DecimalSeparator());
   SettingsBlock.SetTailMarker(protocol::TSettingsBlock::kMarker);
+  calibrationFollowUp_.Sending(FactorRows());
   return SettingsBlock.bytes;
 }
 
@@ -77,7 +78,9 @@ std::optional<std::string> TMainForm::WriteSettings() {
 
   // The read-back tells whether the controller holds what was sent.
   const model::SettingsReadOutcome readBack = ReadSettings();
-  return model::CheckSettingsWrite(sent, readBack, SettingsBlock, DecimalSeparator());
+  auto problem = model::CheckSettingsWrite(sent, readBack, SettingsBlock, DecimalSeparator());
+  calibrationFollowUp_.WriteEnded(!problem);
+  return problem;
 }
 
 }  // namespace ui

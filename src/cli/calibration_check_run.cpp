@@ -1,5 +1,6 @@
 #include "cli/calibration_check_run.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -15,13 +16,13 @@ void DrawProgress(std::ostream& err, std::size_t taken, std::size_t wanted) {
   err.flush();
 }
 
-const char* VerdictText(model::CheckVerdict verdict) {
-  switch (verdict) {
-    case model::CheckVerdict::Pass: return "pass";
-    case model::CheckVerdict::Off: return "OFF";
-    case model::CheckVerdict::Unstable: return "UNSTABLE";
+// The verdict, a failure in capitals so that it stands out in the table.
+std::string VerdictText(model::CheckVerdict verdict) {
+  std::string text = model::VerdictName(verdict);
+  if (verdict != model::CheckVerdict::Pass) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  return "";
+  return text;
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ void WriteCheckTable(std::ostream& out, const model::CheckResult& result) {
     char line[128];
     std::snprintf(line, sizeof line, "%-9s  %8s  %10s  %+9.1f  %10.1f  %s\n", model::kCheckQuantityNames[k],
                   platform::FormatFixed(q.meter, 7, 4, '.').c_str(), platform::FormatFixed(q.mean, 7, 4, '.').c_str(),
-                  error == 0 ? 0.0 : error, q.spreadMillivolts, VerdictText(q.verdict));
+                  error == 0 ? 0.0 : error, q.spreadMillivolts, VerdictText(q.verdict).c_str());
     out << line;
   }
 }

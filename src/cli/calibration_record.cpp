@@ -19,15 +19,6 @@ nlohmann::ordered_json Rounded(double value, int decimals) {
 constexpr int kVoltDecimals = 6;        // a microvolt
 constexpr int kMillivoltDecimals = 3;   // a microvolt
 
-const char* VerdictName(model::CheckVerdict verdict) {
-  switch (verdict) {
-    case model::CheckVerdict::Pass: return "pass";
-    case model::CheckVerdict::Off: return "off";
-    case model::CheckVerdict::Unstable: return "unstable";
-  }
-  return "";
-}
-
 nlohmann::ordered_json Singles(const std::array<float, 4>& values) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const float v : values) {
@@ -90,7 +81,7 @@ nlohmann::ordered_json CheckJson(const model::CheckResult& result, bool withSamp
     quantity["mean"] = Rounded(q.mean, kVoltDecimals);
     quantity["error_mv"] = Rounded(q.errorMillivolts, kMillivoltDecimals);
     quantity["spread_mv"] = Rounded(q.spreadMillivolts, kMillivoltDecimals);
-    quantity["result"] = VerdictName(q.verdict);
+    quantity["result"] = model::VerdictName(q.verdict);
     quantities.push_back(quantity);
   }
   check["quantities"] = quantities;

@@ -44,6 +44,15 @@ StackVolts MeterValues(const std::array<std::string, kCheckQuantities>& measured
   return meter;
 }
 
+const char* VerdictName(CheckVerdict verdict) {
+  switch (verdict) {
+    case CheckVerdict::Pass: return "pass";
+    case CheckVerdict::Off: return "off";
+    case CheckVerdict::Unstable: return "unstable";
+  }
+  return "";
+}
+
 bool CheckResult::Passed() const {
   return std::all_of(quantities.begin(), quantities.end(),
                      [](const QuantityCheck& q) { return q.verdict == CheckVerdict::Pass; });

@@ -39,6 +39,9 @@ enum class CheckVerdict {
   Unstable,  // the readings moved by more than the tolerance: no comparison is possible
 };
 
+// "pass", "off" or "unstable".
+const char* VerdictName(CheckVerdict verdict);
+
 struct QuantityCheck {
   double meter = 0;             // volts
   double mean = 0;              // volts, of the samples

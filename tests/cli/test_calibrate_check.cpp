@@ -242,26 +242,21 @@ TEST_F(CalibrateCheckTest, BadOptionsSendNothing) {
 
 // In JSON the outcome of the write is printed once the write has run.
 TEST_F(CalibrateCheckTest, JsonSaysWrittenOnlyAfterAVerifiedWrite) {
-  sim::SimulatedBus fakeBus{clock};
+  // A controller that stores one byte of cell 1's factor wrongly, behind --demo.
   clitest::FakeController controller;
+  for (const auto& [offset, volts] : {std::pair{protocol::TStatusBlock::kCell1Voltage, 3.3f},
+                                      std::pair{protocol::TStatusBlock::kCell2Voltage, 3.3f},
+                                      std::pair{protocol::TStatusBlock::kCell3Voltage, 3.3f},
+                                      std::pair{protocol::TStatusBlock::kBatteryVoltage, 13.2f}}) {
+    protocol::WriteSingle(controller.status.bytes, offset, volts);
+  }
   controller.settings.SetFudgeFactor1(2.0f);
   controller.settings.SetFudgeFactor2(3.0f);
   controller.settings.SetFudgeFactor3(4.0f);
   controller.settings.SetFudgeFactor4(5.0f);
-  protocol::WriteSingle(controller.status.bytes, protocol::TStatusBlock::kCell1Voltage, 3.3f);
-  protocol::WriteSingle(controller.status.bytes, protocol::TStatusBlock::kCell2Voltage, 3.3f);
-  protocol::WriteSingle(controller.status.bytes, protocol::TStatusBlock::kCell3Voltage, 3.3f);
-  protocol::WriteSingle(controller.status.bytes, protocol::TStatusBlock::kBatteryVoltage, 13.2f);
   controller.storesWrongly = std::make_pair(protocol::TSettingsBlock::kFudgeFactor1, std::uint8_t{0x99});
-  fakeBus.AddDevice({sim::kAdapterPath, kAdapterIds, "N-ORBE", "QL5 USB Adapter", controller.Responder()});
-  cli::Environment onFake{.adapters = fakeBus,
-                          .demo = demoBus,
-                          .clock = clock,
-                          .wallClock = [this] { return now; },
-                          .in = in,
-                          .out = out,
-                          .err = err};
-  EXPECT_EQ(cli::Run({"--format", "json", "calibrate", "--measured", "3.31,6.62,9.93,13.24", "--write"}, onFake), 1);
+  demoBus.AddDevice({sim::kAdapterPath, kAdapterIds, "N-ORBE", "QL5 USB Adapter", controller.Responder()});
+  EXPECT_EQ(Run({"--demo", "--format", "json", "calibrate", "--measured", "3.31,6.62,9.93,13.24", "--write"}), 1);
   const auto result = nlohmann::json::parse(out.str());
   EXPECT_EQ(result["written"], false);
   EXPECT_NE(result["write_failure"].get<std::string>().find("Fudge Factor For Cell #1"), std::string::npos);

@@ -14,7 +14,10 @@ escape() {
 }
 
 {
-  for subcommand in list status "settings read" "settings write" "settings set" calibrate; do
+  for subcommand in list status "settings read" "settings write" "settings set" calibrate records publish; do
+    # publish is built only where libmosquitto is found.
+    # shellcheck disable=SC2086
+    "$program" $subcommand --help > /dev/null 2>&1 || continue
     printf '[uvra-cli %s]\n' "$subcommand"
     printf '.nf\n'
     # shellcheck disable=SC2086  # "settings read" is two words on purpose

@@ -9,6 +9,7 @@
 #include "cli/status_view.h"
 
 namespace cli {
+
 int ShowStatus(Context& context, const StatusOptions& options) {
   int exitStatus = kDone;
   const auto session = OpenSession(context, exitStatus);
@@ -36,7 +37,7 @@ int ShowStatus(Context& context, const StatusOptions& options) {
   unsigned long shown = 0;
   bool anyFailed = false;
   while (!options.count || shown < *options.count) {
-    WaitUnlessInterrupted(*session, environment, options.interval);
+    session->WaitUnlessInterrupted(options.interval, environment.interrupted);
     if (environment.interrupted()) break;
     const Session::StatusOutcome outcome = session->Poll();
     const auto received = environment.wallClock();

@@ -17,6 +17,7 @@
 #include "cli/version.h"
 #include "model/cell_values.h"
 #include "model/measured_plausibility.h"
+#include "platform/line_append.h"
 #include "platform/number_text.h"
 
 namespace cli {
@@ -33,14 +34,18 @@ constexpr const char* kFooter =
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
     "  uvra-cli settings write FILE|-\n"
     "  uvra-cli settings set KEY=VALUE...\n"
-    "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT] [--write]\n"
+    "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT]\n"
+    "                     [--write [--no-check] [--samples N] [--tolerance MV]]\n"
+    "                     [--record FILE [--operator TEXT] [--meter TEXT]]\n"
+    "  uvra-cli records FILE [--format text|csv|json]\n"
     "uvra-cli SUBCOMMAND --help lists a subcommand's own options.\n"
     "Global options may follow the subcommand. Numbers are written and read with a full stop.\n"
     "\n"
     "Exit status:\n"
     "  0  done (a settings write also verified by reading it back)\n"
     "  1  controller or link failure: no reply, settings not read or not stored as sent,\n"
-    "     the adapter cannot be opened or is in use by another program\n"
+    "     the adapter cannot be opened or is in use by another program; a calibration\n"
+    "     whose check failed or did not complete (its factors stay written)\n"
     "  2  bad input or usage; nothing was sent to the controller\n"
     "  3  no adapter found\n";
 
@@ -65,7 +70,10 @@ constexpr const char* kCalibrateFooter =
     "V1 is cell 1, V2 cells 1 to 2, V3 cells 1 to 3, V4 the whole battery, as a meter reads them.\n"
     "Each new factor is measured / reading x the factor the controller holds. A measured value\n"
     "more than 10 % (--max-deviation) from the controller's reading of the same cells is refused,\n"
-    "naming the likely slip (the values in another order, millivolts, a typo); nothing is written.\n";
+    "naming the likely slip (the values in another order, millivolts, a typo); nothing is written.\n"
+    "After --write, N fresh status blocks (default 10) are compared with the meter values: each\n"
+    "mean reading must lie within the tolerance (default 5 mV), and so must the readings' spread.\n"
+    "--record appends one JSON line per calibration to FILE; records lists them.\n";
 
 // A usage error: said in one line, exit status 2.
 struct UsageError {
@@ -113,7 +121,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
   app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
-  app.add_option("--format", format, "output: text or json; csv, influx or prometheus for status only")
+  app.add_option("--format", format, "output: text or json; csv for status and records; influx or prometheus for status")
       ->check(CLI::IsMember({"text", "json", "csv", "influx", "prometheus"}));
   app.add_flag("-q,--quiet", quiet, "no progress bar and no confirmations; data and errors only");
 
@@ -145,14 +153,27 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   settingsSet->add_option("KEY=VALUE", assignments, "settings to set")->required()->expected(1, -1);
 
   std::string measuredList;
-  bool writeFactors = false;
+  CalibrateOptions calibrateOptions;
+  bool noCheck = false;
   auto* calibrate = app.add_subcommand(
       "calibrate", "new calibration factors from voltages measured with a meter (cell 1, cells 1-2, cells 1-3, battery)");
   calibrate->add_option("--measured", measuredList, "V1,V2,V3,V4 in volts")->required();
-  calibrate->add_flag("--write", writeFactors, "write the new factors to the controller, verified");
-  double maxDeviation = model::kDefaultMaxDeviationPercent;
-  calibrate->add_option("--max-deviation", maxDeviation,
+  calibrate->add_flag("--write", calibrateOptions.write, "write the new factors to the controller, verified, then check them");
+  calibrate->add_option("--max-deviation", calibrateOptions.maxDeviationPercent,
                         "PERCENT: refuse a measured value further than this from the controller's reading (default 10)");
+  calibrate->add_flag("--no-check", noCheck, "skip the check against the meter values after the write");
+  calibrate->add_option("--samples", calibrateOptions.checkSamples, "status blocks the check takes (default 10)")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1000}));
+  calibrate->add_option("--tolerance", calibrateOptions.toleranceMillivolts,
+                        "largest error and spread the check accepts, in mV (default 5)")
+      ->check(CLI::Range(0.001, 1000.0));
+  calibrate->add_option("--record", calibrateOptions.recordFile, "append the calibration to FILE as one JSON line");
+  calibrate->add_option("--operator", calibrateOptions.operatorName, "who calibrated, for the record");
+  calibrate->add_option("--meter", calibrateOptions.meter, "the meter used (make, model, serial), for the record");
+
+  std::string recordsFile;
+  auto* records = app.add_subcommand("records", "the calibrations a --record file holds, one line each");
+  records->add_option("FILE", recordsFile, "the record file")->required();
 
   PublishCommand publish(app);
 
@@ -166,6 +187,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   settingsWrite->footer(kSettingsKeysFooter);
   settingsSet->footer(kSettingsKeysFooter);
   calibrate->footer(kCalibrateFooter);
+  records->footer("");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -189,7 +211,10 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
                                                 {"csv", Format::Csv},       {"influx", Format::Influx},
                                                 {"prometheus", Format::Prometheus}};
     const Format chosen = formats.at(format);
-    if (chosen != Format::Text && chosen != Format::Json && !status->parsed()) {
+    if (chosen == Format::Csv && !status->parsed() && !records->parsed()) {
+      throw UsageError{"--format csv is for status and records only"};
+    }
+    if ((chosen == Format::Influx || chosen == Format::Prometheus) && !status->parsed()) {
       throw UsageError{"--format " + format + " is for status only"};
     }
     if (statusOptions.outputFile && chosen != Format::Prometheus) {
@@ -220,10 +245,19 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
       if (!given.error.empty()) throw UsageError{given.error};
       changes = given.changes;
     }
-    std::array<std::string, 4> measured;
     if (calibrate->parsed()) {
-      measured = ParseMeasured(measuredList);
+      calibrateOptions.measured = ParseMeasured(measuredList);
+      calibrateOptions.check = !noCheck;
+      const double maxDeviation = calibrateOptions.maxDeviationPercent;
       if (!std::isfinite(maxDeviation) || maxDeviation <= 0) throw UsageError{"--max-deviation takes a percentage above 0"};
+      if ((calibrateOptions.operatorName || calibrateOptions.meter) && !calibrateOptions.recordFile) {
+        throw UsageError{"--operator and --meter go into the record: give --record FILE too"};
+      }
+      if (calibrateOptions.recordFile) {
+        if (const auto failure = platform::CheckAppendable(*calibrateOptions.recordFile)) {
+          throw UsageError{"cannot write the record file " + *calibrateOptions.recordFile + ": " + *failure};
+        }
+      }
     }
     if (status->parsed()) {
       statusOptions.interval = ParseInterval(intervalSeconds);
@@ -242,7 +276,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     if (status->parsed()) return ShowStatus(context, statusOptions);
     if (settingsRead->parsed()) return ReadSettings(context, outputFile);
     if (settingsWrite->parsed() || settingsSet->parsed()) return WriteSettings(context, changes);
-    if (calibrate->parsed()) return Calibrate(context, measured, writeFactors, maxDeviation);
+    if (calibrate->parsed()) return Calibrate(context, calibrateOptions);
+    if (records->parsed()) return ListRecords(context, recordsFile);
     if (publish.Given()) return publish.Run(context);
   } catch (const UsageError& error) {
     environment.err << "uvra-cli: " << error.message << '\n';

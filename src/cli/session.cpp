@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include <algorithm>
+
 #include "cli/exit_status.h"
 #include "link/usb_texts.h"
 #include "model/write_check.h"
@@ -30,6 +32,16 @@ Session::Session(platform::HidBackend& backend, platform::Clock& clock) : clock_
 }
 
 void Session::Wait(std::chrono::milliseconds span) { hooks_.pause(span, platform::PumpForm::EveryTurn); }
+
+void Session::WaitUnlessInterrupted(std::chrono::milliseconds span, const std::function<bool()>& interrupted) {
+  constexpr std::chrono::milliseconds kStep{100};
+  auto remaining = span;
+  do {
+    const auto step = std::min(remaining, kStep);
+    Wait(step);
+    remaining -= step;
+  } while (remaining.count() > 0 && !interrupted());
+}
 
 std::optional<Session::Refusal> Session::Connect() {
   // On a closed link the send fails before anything leaves, and the link searches.

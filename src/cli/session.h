@@ -60,6 +60,8 @@ class Session {
 
   // Waits `span` with the sequences' own wait.
   void Wait(std::chrono::milliseconds span);
+  // The same in short steps, so that Ctrl-C ends a long wait at once.
+  void WaitUnlessInterrupted(std::chrono::milliseconds span, const std::function<bool()>& interrupted);
 
   USB& Link() { return usb_; }
 

@@ -24,7 +24,7 @@ void DrawProgress(std::ostream& err, std::size_t sent) {
 }  // namespace
 
 int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
-                  protocol::TSettingsBlock wanted) {
+                  protocol::TSettingsBlock wanted, std::string* failure) {
   wanted.SetLeadMarker(protocol::TSettingsBlock::kMarker);
   wanted.SetTailMarker(protocol::TSettingsBlock::kMarker);
 
@@ -56,6 +56,7 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
         [&] { return interruptedBefore || environment.writeStopped(); });
   }
   if (outcome.problem) {
+    if (failure) *failure = *outcome.problem;
     // A progress bar cut short ends its line before the message.
     if (showProgress && drawn > 0 && drawn < model::kWriteCommandCount) environment.err << '\n';
     Complain(context, *outcome.problem);

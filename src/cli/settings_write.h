@@ -10,8 +10,9 @@
 namespace cli {
 
 // Sends `wanted` (its markers set) to the controller that held `before`,
-// tells what changes, and verifies. The exit status.
+// tells what changes, and verifies. The exit status; when the controller does
+// not hold what was sent, the reason also goes to `failure` if given.
 int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
-                  protocol::TSettingsBlock wanted);
+                  protocol::TSettingsBlock wanted, std::string* failure = nullptr);
 
 }  // namespace cli

@@ -147,6 +147,7 @@ bool USB::OpenAdapter() {
       AdapterHandle->RequestTimeouts(kRequestedTimeout);
       claim_ = std::move(claim.claim);
       openFailure_.reset();
+      openedAdapter_ = {*path, manufacturer, product};
       return true;
     }
     AdapterHandle->Close();

@@ -55,6 +55,12 @@ class USB {
   bool ReceiveReport();
   bool AdapterConnected() const;
 
+  // The device path and strings of the adapter that the last successful search opened.
+  struct AdapterIdentity {
+    std::string path, manufacturer, product;
+  };
+  const AdapterIdentity& OpenedAdapter() const { return openedAdapter_; }
+
  private:
   void SetSystemMessage();
   void DiscardQueuedReports();
@@ -68,4 +74,5 @@ class USB {
   // Set by a search that saw the adapter listed but could not take it: why,
   // as the status bar says it.
   std::optional<std::string> openFailure_;
+  AdapterIdentity openedAdapter_;
 };

@@ -43,13 +43,6 @@ std::string Percent(double percent, char separator) {
 
 }  // namespace
 
-StackVoltages StackReadings(const protocol::TStatusBlock& status) {
-  const double cell1 = status.Cell1Voltage();
-  const double cells12 = cell1 + static_cast<double>(status.Cell2Voltage());
-  const double cells123 = cells12 + static_cast<double>(status.Cell3Voltage());
-  return {cell1, cells12, cells123, status.BatteryVoltage()};
-}
-
 const char* StackName(std::size_t stack) { return kStackNames.at(stack); }
 
 std::vector<ImplausibleValue> ImplausibleMeasurements(const StackVoltages& measured, const StackVoltages& readings,

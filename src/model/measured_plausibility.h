@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/stack_readings.h"
 #include "protocol/status_block.h"
 
 namespace model {
@@ -17,15 +18,6 @@ namespace model {
 // How far, in percent of the controller's reading, a measured value may lie
 // from it unless the technician says otherwise.
 inline constexpr double kDefaultMaxDeviationPercent = 10.0;
-
-// The four stacks of cells a meter measures: 0 is cell 1, 1 cells 1 and 2,
-// 2 cells 1 to 3, 3 the whole battery.
-inline constexpr std::size_t kStackCount = 4;
-using StackVoltages = std::array<double, kStackCount>;
-
-// The controller's readings of the four stacks: the cell voltages summed from
-// cell 1 up, and its battery voltage for the whole battery.
-StackVoltages StackReadings(const protocol::TStatusBlock& status);
 
 // "cell 1", "cells 1 and 2", "cells 1 to 3", "the battery".
 const char* StackName(std::size_t stack);

@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <array>
-
-#include "hid_backend.h"
-#include "wide_text.h"
+#include "windows_error_text.h"
 
 namespace platform {
 namespace {
@@ -23,16 +20,6 @@ class LockFileClaim final : public AdapterClaim {
   HANDLE handle_;
 };
 
-// The system's own text for an error code. (std::system_category() of GCC 12
-// on MinGW reads Windows codes as C library errno values: wrong words.)
-std::string SystemErrorText(DWORD code) {
-  std::array<wchar_t, 512> text{};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                      text.data(), static_cast<DWORD>(text.size()), nullptr);
-  if (length == 0) return "Error " + std::to_string(code);
-  return TrimSystemMessage(WideToUtf8(std::wstring_view(text.data(), length)));
-}
-
 }  // namespace
 
 ClaimResult LockFileClaims::Claim(const std::string& devicePath) const {
@@ -42,7 +29,7 @@ ClaimResult LockFileClaims::Claim(const std::string& devicePath) const {
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION) return {ClaimResult::Kind::InUse, nullptr, {}};
-    return {ClaimResult::Kind::Failed, nullptr, SystemErrorText(code)};
+    return {ClaimResult::Kind::Failed, nullptr, WindowsErrorText(code)};
   }
   return {ClaimResult::Kind::Held, std::make_unique<LockFileClaim>(handle), {}};
 }

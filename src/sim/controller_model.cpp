@@ -124,7 +124,8 @@ ControllerModel::Readings ControllerModel::Measure() const {
     double count = std::round(trueStack * channelGain_[k] / divider / kAdcLsb);
     if (!std::isfinite(count)) count = 0.0;
     r.raw[k] = static_cast<std::uint16_t>(std::clamp(count, 0.0, 65535.0));
-    r.stacks[k] = r.raw[k] * divider * kAdcLsb * static_cast<double>(FactorOf(settings_, k)) / kStartFactors[k];
+    r.stacks[k] = r.raw[k] * divider * kAdcLsb * static_cast<double>(FactorOf(settings_, k)) / kStartFactors[k] +
+                  stackOffset[k];
   }
   r.cells[0] = static_cast<float>(r.stacks[0]);
   for (std::size_t k = 1; k < 4; ++k) r.cells[k] = static_cast<float>(r.stacks[k] - r.stacks[k - 1]);
@@ -184,7 +185,9 @@ void ControllerModel::Step() {
   for (std::size_t k = 0; k < 4; ++k) {
     double v = trueVoltages_[k];
     const double target = chargeCycle ? chargeCycle->CellTarget(k, steps_) : kCellRestVoltage;
-    v += cellPull * (target - v) + kCellNoise * (2.0 * NextUniform() - 1.0);
+    // The draw is taken at rest too, so that the rest of the run stays the same sequence.
+    const double noise = kCellNoise * (2.0 * NextUniform() - 1.0);
+    if (drifting) v += cellPull * (target - v) + noise;
     if (balancing_ && (balancers_[0] == k + 1 || balancers_[1] == k + 1)) v -= kBleedPerStep;
     trueVoltages_[k] = static_cast<float>(v);
   }

@@ -28,6 +28,12 @@ class ControllerModel {
   // The demo's battery: slow charge and rest cycles instead of resting
   // around 3.30 V per cell. Off unless set.
   std::optional<ChargeCycle> chargeCycle;
+  // False: a battery at rest, whose cells change only while balancing bleeds them.
+  bool drifting = true;
+  // A zero error of each stack channel (cells 1 to k, k = 1..4), in volts, that
+  // the controller adds to the voltage it reports after applying the factor.
+  // A factor scales a reading; it cannot take out an offset. None by default.
+  std::array<double, 4> stackOffset{};
 
   // The settings block the controller holds (committed by the end-of-write command).
   const protocol::TSettingsBlock& Settings() const { return settings_; }

@@ -1,6 +1,7 @@
 // Button1Click: "Cal Calc": new calibration factors from the measured voltages.
 
 #include "model/calibration.h"
+#include "model/calibration_check.h"
 #include "ui/grid_cells.h"
 #include "ui/main_form.h"
 #include "ui/settings_feedback.h"
@@ -40,6 +41,8 @@ void TMainForm::Button1Click() {
                   platform::FormatFixed(factors[static_cast<std::size_t>(k)], 7, 4, DecimalSeparator()));
     feedback_->ShowUnwritten(kFirstFactorRow + k);
   }
+  // Written and verified, these factors are then checked against the meter values.
+  if (!result.error) calibrationFollowUp_.Calculated(model::MeterValues(measured, DecimalSeparator()), FactorRows());
 }
 
 }  // namespace ui

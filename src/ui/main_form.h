@@ -7,6 +7,7 @@
 //   settings_read.cpp       ReadSettingsButtonClick
 //   settings_write.cpp      WriteSettingsButtonClick
 //   calibration_button.cpp  Button1Click
+//   calibration_check_display.cpp  the check after a calibration, on rows 8 to 11
 // What the window shows beyond the handlers' texts lives beside them:
 //   settings_feedback.cpp   marks and unwritten rows in the settings table
 //   settings_questions.cpp  the questions before a write or a read
@@ -33,6 +34,7 @@
 #include "protocol/reply.h"
 #include "protocol/settings_block.h"
 #include "protocol/status_block.h"
+#include "ui/calibration_follow_up.h"
 #include "ui/error_box.h"
 #include "ui/fixed_border.h"
 #include "ui/message_box.h"
@@ -170,6 +172,11 @@ class TMainForm : public QWidget {
   // Parses rows 0 to 11 into SettingsBlock, markers set; the bytes to send.
   model::SettingsImage TakeSettingsFromTable();
 
+  // Rows 8 to 11 as they read now.
+  FactorRowTexts FactorRows() const;
+  // The check's result on rows 8 to 11: tooltips, and the rows that failed tinted.
+  void ShowCalibrationCheck(const model::CheckResult& result);
+
   void CreateComponents();
   void ConnectHandlers();
   void PlaceStatusBar();
@@ -199,6 +206,8 @@ class TMainForm : public QWidget {
   // when its text changes, so an unchanged reading costs no repaint.
   std::array<std::string, 12> shownStatusTexts_;
   SettingsFeedback* feedback_ = nullptr;  // owned by the settings table
+  // From "Cal Calc" through its write to the polls that check it.
+  CalibrationFollowUp calibrationFollowUp_;
   std::unique_ptr<CloseWhileBusy> closing_;
   std::unique_ptr<ExchangeLock> exchangeLock_;
 };

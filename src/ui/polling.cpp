@@ -15,9 +15,13 @@ void TMainForm::USBTimerTimer() {
     ShowStatusBlock();
     // A reply of length 0 brings no new readings.
     if (Reply[protocol::kReplyLengthByte] > 0) readingFactors_ = requestedWithFactors_;
+    if (Reply[protocol::kReplyLengthByte] >= protocol::TStatusBlock::kSize) {
+      if (const auto checked = calibrationFollowUp_.Fetched(StatusBlock)) ShowCalibrationCheck(*checked);
+    }
   });
   if (!fetched) Chart->Record(nullptr);  // a gap in the history
   requestedWithFactors_ = heldFactors_;
+  calibrationFollowUp_.Requested();
 }
 
 }  // namespace ui

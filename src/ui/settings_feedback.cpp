@@ -14,6 +14,7 @@ namespace {
 constexpr int kValueColumn = 1;
 constexpr int kSettingsRows = static_cast<int>(protocol::kSettingsRowCount);
 constexpr int kMeasuredRows = static_cast<int>(model::kMeasuredRowCount);
+constexpr int kFirstFactorRow = 8;  // the factors of cells 4 to 1 in rows 8 to 11
 
 }  // namespace
 
@@ -44,12 +45,26 @@ void SettingsFeedback::MarkRow(int row) {
   QTableWidgetItem* item = grid_.item(row, kValueColumn);
   if (item == nullptr || stopped_) return;
   marking_ = true;
-  const std::string note = CellNote(row, CellString(grid_, kValueColumn, row), Separator());
-  if (note.empty()) {
+  const std::string text = CellString(grid_, kValueColumn, row);
+  std::string note = CellNote(row, text, Separator());
+  bool tinted = !note.empty();
+  if (row >= kFirstFactorRow && row < kFirstFactorRow + static_cast<int>(checkMarks_.size())) {
+    CheckMark& check = checkMarks_[static_cast<std::size_t>(row - kFirstFactorRow)];
+    // A new text is a new factor: the check said nothing about it.
+    if (check.text != text) check = {};
+    if (!check.summary.empty()) {
+      note += (note.empty() ? "" : "\n") + check.summary;
+      tinted = tinted || check.failed;
+    }
+  }
+  if (tinted) {
+    item->setBackground(MarkTint(grid_.palette()));
+  } else {
     item->setData(Qt::BackgroundRole, QVariant());
+  }
+  if (note.empty()) {
     item->setData(Qt::ToolTipRole, QVariant());
   } else {
-    item->setBackground(MarkTint(grid_.palette()));
     item->setToolTip(QString::fromStdString(note));
   }
   if (row < kSettingsRows) {
@@ -73,6 +88,14 @@ void SettingsFeedback::ShowUnwritten(int row) {
 void SettingsFeedback::ShowRowsAsRead() {
   for (int row = 0; row < kSettingsRows; ++row) {
     unwritten_[static_cast<std::size_t>(row)] = false;
+    MarkRow(row);
+  }
+}
+
+void SettingsFeedback::ShowCalibrationCheck(const std::string& summary, const std::array<bool, 4>& failed) {
+  for (std::size_t k = 0; k < checkMarks_.size(); ++k) {
+    const int row = kFirstFactorRow + static_cast<int>(k);
+    checkMarks_[k] = {summary, CellString(grid_, kValueColumn, row), failed[k]};
     MarkRow(row);
   }
 }

@@ -55,6 +55,7 @@ model::SettingsImage TMainForm::TakeSettingsFromTable() {
   }
   model::ParseSettingsRows(SettingsBlock, texts, DecimalSeparator());
   SettingsBlock.SetTailMarker(protocol::TSettingsBlock::kMarker);
+  calibrationFollowUp_.Sending(FactorRows());
   return SettingsBlock.bytes;
 }
 
@@ -76,7 +77,8 @@ std::optional<std::string> TMainForm::WriteSettings() {
   WriteProgress->hide();
   if (sent.notWritten) {
     // Nothing was committed: the table keeps what was typed, still marked
-    // as not written, and there is nothing new to read back.
+    // as not written, and there is nothing new to read back or check.
+    calibrationFollowUp_.WriteEnded(false);
     SetUSBTimerEnabled(true);
     Screen.SetCursor(TCursor::crDefault);
     return sent.notWritten;
@@ -84,7 +86,9 @@ std::optional<std::string> TMainForm::WriteSettings() {
 
   // The read-back tells whether the controller holds what was sent.
   const model::SettingsReadOutcome readBack = ReadSettings();
-  return model::CheckSettingsWrite(sent.image, readBack, SettingsBlock, DecimalSeparator());
+  auto problem = model::CheckSettingsWrite(sent.image, readBack, SettingsBlock, DecimalSeparator());
+  calibrationFollowUp_.WriteEnded(!problem);
+  return problem;
 }
 
 }  // namespace ui

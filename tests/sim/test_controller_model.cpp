@@ -284,3 +284,33 @@ TEST(ControllerModel, BalancingStartsOnSpreadBleedsTheHighestCellAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControllerModel, AtRestTheCellsKeepTheirVoltagesAndAStackOffsetIsAddedAfterTheFactor) {
+  Host host(5);
+  host.model.drifting = false;
+  const std::array<float, 4> truth{3.30f, 3.31f, 3.29f, 3.30f};  // no spread to balance
+  host.model.SetTrueCellVoltages(truth);
+  const TStatusBlock plain = host.ReadStatus();
+  for (int poll = 0; poll < 5; ++poll) host.ReadStatus();
+  EXPECT_EQ(host.model.TrueCellVoltages(), truth);
+
+  host.model.stackOffset = {0, 0.01, 0, 0};  // on the channel of cells 1 to 2
+  const TStatusBlock offset = host.ReadStatus();
+  EXPECT_FLOAT_EQ(offset.Cell1Voltage(), plain.Cell1Voltage());
+  EXPECT_NEAR(offset.Cell2Voltage() - plain.Cell2Voltage(), 0.01, 1e-6);
+  EXPECT_NEAR(offset.Cell3Voltage() - plain.Cell3Voltage(), -0.01, 1e-6);  // cell 3 is cells 1-3 less cells 1-2
+  EXPECT_FLOAT_EQ(offset.BatteryVoltage(), plain.BatteryVoltage());
+
+  // Doubling the factor doubles the reading but not the offset.
+  TSettingsBlock doubled = host.model.Settings();
+  doubled.SetFudgeFactor2(2 * doubled.FudgeFactor2());
+  host.WriteSettings(doubled);
+  const TStatusBlock scaled = host.ReadStatus();
+  const double stack2 = static_cast<double>(offset.Cell1Voltage()) + offset.Cell2Voltage();
+  const double scaledStack2 = static_cast<double>(scaled.Cell1Voltage()) + scaled.Cell2Voltage();
+  EXPECT_NEAR(scaledStack2, 2 * (stack2 - 0.01) + 0.01, 1e-5);
+}
+
+}  // namespace

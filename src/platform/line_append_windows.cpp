@@ -1,0 +1,93 @@
+#include "line_append.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include "windows_error_text.h"
+
+namespace platform {
+namespace {
+
+// Closes the handle on every way out; closing also gives up its locks.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Appending only: every write lands at the end, whoever else appends.
+HANDLE OpenForAppend(const std::string& path) {
+  // Named as the program's other file names are: std::filesystem's reading of the text.
+  const std::wstring name = std::filesystem::path(path).wstring();
+  return CreateFileW(name.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Windows locks are mandatory for the bytes they cover: the lock is taken on
+// one byte far beyond any data, so that readers of the file are never held up.
+OVERLAPPED LockPlace() {
+  OVERLAPPED place{};
+  place.Offset = 0xFFFFFFFEu;
+  place.OffsetHigh = 0x7FFFFFFFu;
+  return place;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckAppendable(const std::string& path) {
+  const FileHandle file(OpenForAppend(path));
+  if (file.get() == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendLine(const std::string& path, std::string_view line) {
+  const FileHandle file(OpenForAppend(path));
+  if (file.get() == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
+
+  OVERLAPPED place = LockPlace();
+  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) return WindowsErrorText(GetLastError());
+
+  std::string text;
+  std::optional<std::string> failure;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) {
+    failure = WindowsErrorText(GetLastError());
+  } else if (size.QuadPart > 0) {
+    OVERLAPPED at{};
+    const ULONGLONG lastByte = static_cast<ULONGLONG>(size.QuadPart - 1);
+    at.Offset = static_cast<DWORD>(lastByte & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(lastByte >> 32);
+    char last = '\n';
+    DWORD read = 0;
+    if (!ReadFile(file.get(), &last, 1, &read, &at) || read != 1) {
+      failure = WindowsErrorText(GetLastError());
+    } else if (last != '\n') {
+      text += '\n';
+    }
+  }
+  if (!failure) {
+    text.append(line);
+    text += '\n';
+    DWORD written = 0;
+    if (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size()) {
+      failure = WindowsErrorText(GetLastError());
+    } else if (!FlushFileBuffers(file.get())) {
+      failure = WindowsErrorText(GetLastError());
+    }
+  }
+  OVERLAPPED unlockPlace = LockPlace();
+  UnlockFileEx(file.get(), 0, 1, 0, &unlockPlace);
+  return failure;
+}
+
+}  // namespace platform

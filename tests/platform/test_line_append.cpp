@@ -1,0 +1,124 @@
+// Appending whole lines to a file that other processes append to as well.
+
+#include "line_append.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+class LineAppendTest : public ::testing::Test {
+ protected:
+  LineAppendTest() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() / (std::string("uvra-line-append-") + test->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    file = (folder / "records.jsonl").string();
+  }
+  ~LineAppendTest() override { std::filesystem::remove_all(folder); }
+
+  std::string Contents() const {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path folder;
+  std::string file;
+};
+
+TEST_F(LineAppendTest, CreatesTheFileAndClosesALineACrashLeftOpen) {
+  ASSERT_EQ(platform::CheckAppendable(file), std::nullopt);
+  EXPECT_EQ(Contents(), "");  // the check creates the file, and writes nothing
+  ASSERT_EQ(platform::AppendLine(file, "{\"n\":1}"), std::nullopt);
+  {
+    std::ofstream torn(file, std::ios::app | std::ios::binary);
+    torn << "{\"n\":2,\"cut";
+  }
+  ASSERT_EQ(platform::AppendLine(file, "{\"n\":3}"), std::nullopt);
+  EXPECT_EQ(Contents(), "{\"n\":1}\n{\"n\":2,\"cut\n{\"n\":3}\n");
+}
+
+TEST_F(LineAppendTest, AFolderOrAMissingFolderIsRefusedWithTheReason) {
+  for (const std::string& path : {folder.string(), (folder / "missing" / "r.jsonl").string()}) {
+    SCOPED_TRACE(path);
+    const auto checked = platform::CheckAppendable(path);
+    ASSERT_TRUE(checked.has_value());
+    EXPECT_FALSE(checked->empty());
+    EXPECT_EQ(platform::AppendLine(path, "x"), checked);
+  }
+}
+
+#ifndef _WIN32
+// Two processes append long lines at once: every line arrives whole.
+TEST_F(LineAppendTest, TwoProcessesAtOnceLeaveEveryLineWhole) {
+  constexpr int kLines = 60;
+  constexpr std::size_t kLength = 9000;  // longer than a pipe's atomic write
+  std::vector<pid_t> children;
+  for (const char mark : {'a', 'b'}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < kLines; ++i) {
+        const std::string line = std::string(1, mark) + std::to_string(i) + ":" + std::string(kLength, mark);
+        if (platform::AppendLine(file, line)) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::istringstream lines(Contents());
+  std::vector<int> seen(2, 0);
+  for (std::string line; std::getline(lines, line);) {
+    const char mark = line.front();
+    ASSERT_TRUE(mark == 'a' || mark == 'b') << line.substr(0, 40);
+    const std::size_t colon = line.find(':');
+    EXPECT_EQ(line.substr(colon + 1), std::string(kLength, mark)) << line.substr(0, 40);
+    EXPECT_EQ(line.substr(1, colon - 1), std::to_string(seen[mark - 'a']));  // in each writer's order
+    ++seen[mark - 'a'];
+  }
+  EXPECT_EQ(seen, (std::vector<int>{kLines, kLines}));
+}
+
+// A writer that holds the lock keeps another process from appending until it lets go.
+TEST_F(LineAppendTest, AppendWaitsForTheLockOfAnotherProcess) {
+  ASSERT_EQ(platform::CheckAppendable(file), std::nullopt);
+  const int held = ::open(file.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_SETLK, &lock), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(platform::AppendLine(file, "after the lock") ? 1 : 0);
+  ::usleep(300 * 1000);
+  EXPECT_EQ(Contents(), "");  // still waiting, however long it was given
+  ::close(held);              // closing gives the lock up
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Contents(), "after the lock\n");
+}
+#endif
+
+}  // namespace

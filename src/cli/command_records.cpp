@@ -1,22 +1,25 @@
 // uvra-cli records: the calibrations that `calibrate --record` appended to a
 // file, one line each, for people (text) or a spreadsheet (csv).
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "cli/calibration_record.h"
 #include "cli/commands.h"
 #include "cli/connection.h"
 #include "cli/exit_status.h"
+#include "cli/file_io.h"
 
 namespace cli {
 
 int ListRecords(Context& context, const std::string& recordFile) {
-  std::ifstream file(recordFile, std::ios::binary);
-  if (!file) {
-    Complain(context, "cannot read " + recordFile);
+  std::string error;
+  const std::optional<std::string> content = ReadWholeFile(recordFile, error);
+  if (!content) {
+    Complain(context, error);
     return kBadInput;
   }
+  std::istringstream file(*content);
   std::ostream& out = context.environment.out;
   if (context.format == Format::Csv) out << RecordsCsvHeader() << '\n';
   std::string line;
@@ -37,11 +40,9 @@ int ListRecords(Context& context, const std::string& recordFile) {
       case Format::Text: out << RecordTextLine(record) << '\n'; break;
       case Format::Csv: out << RecordCsvLine(record) << '\n'; break;
       case Format::Json: out << record.dump() << '\n'; break;
+      case Format::Influx:
+      case Format::Prometheus: break;  // refused with the options: they are for status only
     }
-  }
-  if (file.bad()) {
-    Complain(context, "cannot read " + recordFile + " to its end");
-    return kBadInput;
   }
   out.flush();
   return unreadable > 0 ? kBadInput : kDone;

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <map>
+#include <ostream>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,8 @@ struct DisplayCase {
   std::map<std::string, std::string> environment;
   std::optional<std::string> message;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.what; }
 
 class DisplayCheckTest : public testing::TestWithParam<DisplayCase> {};
 

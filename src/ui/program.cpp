@@ -1,5 +1,8 @@
 #include "ui/program.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -7,6 +10,7 @@
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "ui/app_title.h"
+#include "ui/display_check.h"
 #include "ui/locale_change_forwarder.h"
 #include "ui/main_form.h"
 #include "ui/program_arguments.h"
@@ -25,6 +29,13 @@ QIcon ApplicationIcon() {
 }  // namespace
 
 int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
+  // Qt would abort without a display; the user is told in one line instead.
+  if (const auto noDisplay = NoDisplayMessage(argc > 0 ? argv[0] : nullptr, [](const char* name) {
+        return std::getenv(name);
+      })) {
+    std::fprintf(stderr, "%s\n", noDisplay->c_str());
+    return 1;
+  }
   // The program takes no command-line arguments: Qt is handed the program's
   // name only, so that its own options (-reverse, -qwindowtitle, ...) do nothing.
   ProgramNameOnly arguments(argc, argv);

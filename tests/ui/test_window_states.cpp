@@ -65,7 +65,28 @@ TEST_F(WindowStatesTest, ShownCentredOnTheScreenFrameIncluded) {
   EXPECT_TRUE(QTest::qWaitFor(centred, 2000)) << rig.form.frameGeometry().y();
 }
 
+// Every start, not just most: a fresh window each time, its frame checked once
+// the window manager has settled, and again a little later.
+TEST(WindowPlacementTest, CentredOnEveryStart) {
+  constexpr int kStarts = 15;
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE(start);
+    FormRig rig;
+    rig.form.USBTimer->stop();
+    rig.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.form));
+    const QRect available = rig.form.screen()->availableGeometry();
+    const auto offset = [&] { return rig.form.frameGeometry().center() - available.center(); };
+    const auto centred = [&] { return std::abs(offset().x()) <= 1 && std::abs(offset().y()) <= 1; };
+    (void)QTest::qWaitFor(centred, 2000);
+    QTest::qWait(300);  // whatever the window manager does late has happened
+    EXPECT_TRUE(centred()) << "frame at " << rig.form.frameGeometry().x() << "," << rig.form.frameGeometry().y()
+                           << ", off centre by " << offset().x() << "," << offset().y();
+  }
+}
+
 TEST_F(WindowStatesTest, RestoredFromMaximizedItReturnsWhereItWas) {
+  QTest::qWait(300);  // centred and framed: the window is the user's to move
   rig.form.move(123, 87);
   ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form.pos() == QPoint(123, 87); }, 1000));
   rig.form.showMaximized();

@@ -192,7 +192,11 @@ TEST(HistoryChart, RepaintAfterEveryPollEqualsOneFromNothing) {
         rig->chart.Record(nullptr);
         rig->now += 800ms;
       } else {
-        const float spike = i == kDay + 100 ? 0.3f : i == kDay + 250 ? -0.4f : 0.0f;
+        // Spikes late in each minute among the first polls: folding moves
+        // them to their minute's start, often a column to the left.
+        const bool early = i < 400 && i % 75 == 70;
+        const float spike = i == kDay / 2 ? 0.6f : i == kDay + 100 ? 0.7f : i == kDay + 250 ? -0.6f
+                            : early ? (i % 150 == 70 ? 0.2f : -0.2f) : 0.0f;
         rig->Poll(3.6f + 0.05f * std::sin(static_cast<float>(i) * 0.0004f) + spike);
       }
     }

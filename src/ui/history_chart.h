@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -147,6 +148,10 @@ class HistoryChart : public QWidget {
     std::vector<int> tickColumns;
   };
   PlotCache cache_;
+  std::vector<TimeTick> timeTicks_;
+  std::array<long long, 3> ticksFor_{};  // from, to, width
+  QFont titleFont_;
+  std::array<int, kPaneCount> titleWidths_{-1, -1, -1, -1};
   // The columns to draw again at the next repaint, [first, last); all when
   // redrawAll_. `shift_` is how far the view moved on.
   std::vector<std::pair<std::size_t, std::size_t>> changedColumns_;

@@ -206,15 +206,13 @@ std::pair<double, double> SeriesRange(const model::ColumnView& v, const std::vec
   return {low, high};
 }
 
+bool SameScale(const ValueScale& a, const ValueScale& b) {
+  return a.low == b.low && a.high == b.high && a.first == b.first && a.step == b.step && a.decimals == b.decimals;
+}
+
 bool SameScales(const std::array<ValueScale, HistoryChart::kPaneCount>& a,
                 const std::array<ValueScale, HistoryChart::kPaneCount>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].low != b[i].low || a[i].high != b[i].high || a[i].first != b[i].first || a[i].step != b[i].step ||
-        a[i].decimals != b[i].decimals) {
-      return false;
-    }
-  }
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), SameScale);
 }
 
 // Moves every row `by` pixels to the left; the last `by` columns keep their pixels.
@@ -241,14 +239,23 @@ QRegion HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block, model::
                     cache_.paletteKey == palette().cacheKey();
   if (!same) return rect();
   if (block != nullptr) {
-    // A value beyond the range in view changes its pane's scale.
+    // A value beyond the range in view may change its pane's scale.
     for (const PaneLook& look : PaneLooks()) {
-      const auto [low, high] = cache_.ranges[static_cast<std::size_t>(look.pane)];
+      const std::size_t pane = static_cast<std::size_t>(look.pane);
+      auto [low, high] = cache_.ranges[pane];
+      if (std::isnan(low)) return rect();
+      bool wider = false;
       for (const Series s : look.series) {
-        const float value = model::SeriesValue(*block, s);
+        const double value = model::SeriesValue(*block, s);
         if (!std::isfinite(value)) continue;
-        if (std::isnan(low) || value < low || value > high) return rect();
+        wider = wider || value < low || value > high;
+        low = std::min(low, value);
+        high = std::max(high, value);
       }
+      if (!wider) continue;
+      const ValueScale scale = FitScale(low * look.factor, high * look.factor, look.minimumRange,
+                                        std::max(2, PaneRect(look.pane).height() / kTickSpacing));
+      if (!SameScale(scale, cache_.scales[pane])) return rect();
     }
   }
   // From the previous sample's column, where a line to the new one starts,
@@ -297,7 +304,12 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   const QRect plot = PlotRect();
   const long long fromMs = ViewFrom().time_since_epoch().count();
   const long long toMs = ViewTo().time_since_epoch().count();
-  const std::vector<TimeTick> timeTicks = TimeTicks(fromMs, toMs, plot.width(), kTimeTickSpacing);
+  // Ticks and their labels are worked out again only when the view moved.
+  if (ticksFor_ != std::array<long long, 3>{fromMs, toMs, plot.width()}) {
+    timeTicks_ = TimeTicks(fromMs, toMs, plot.width(), kTimeTickSpacing);
+    ticksFor_ = {fromMs, toMs, plot.width()};
+  }
+  const std::vector<TimeTick>& timeTicks = timeTicks_;
   auto tickX = [&](long long ms) {
     return plot.left() + static_cast<int>((ms - fromMs) * plot.width() / std::max(1LL, toMs - fromMs));
   };
@@ -468,11 +480,15 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
     }
     // As wide as the title, so that a repaint of a few columns far from it skips it.
     const QString title = QString::fromUtf8(look.title);
-    labels.push_back({QRect(rect.left() + 6, rect.top() + 2, std::min(rect.width() - 12, metrics.horizontalAdvance(title) + 2),
+    int& titleWidth = titleWidths_[static_cast<std::size_t>(look.pane)];
+    if (titleFont_ != font()) titleWidth = -1;
+    if (titleWidth < 0) titleWidth = metrics.horizontalAdvance(title);
+    labels.push_back({QRect(rect.left() + 6, rect.top() + 2, std::min(rect.width() - 12, titleWidth + 2),
                             std::min(rect.height() - 4, metrics.height())),
                       Qt::AlignLeft | Qt::AlignTop, title});
   }
 
+  titleFont_ = font();
   for (const QRect& shown : exposed.intersected(plot)) {
     painter.drawImage(shown, plotImage_, shown.translated(-plot.topLeft()));
   }

@@ -1,6 +1,6 @@
 // The history of polls and its chart: appending a poll, the memory that 30
-// days of polls on the manual clock leave, and one repaint of the chart at
-// 1920 x 500 with 24 hours in view (offscreen).
+// days of polls on the manual clock leave, and repaints of the chart at
+// 1920 x 500 with 24 hours in view (offscreen): from nothing, and after a poll.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,29 +89,56 @@ void BM_HistoryDecimate24h(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryDecimate24h)->Unit(benchmark::kMicrosecond);
 
-// One repaint of the chart, 24 hours of polls in view.
-void BM_ChartRepaint24h(benchmark::State& state) {
+// A chart with 24 hours of polls, 24 hours in view, following the newest.
+struct DayChart {
   model::WallTime now = Start();
-  ui::HistoryChart chart({.separator = [] { return '.'; },
-                          .now = [&now] { return now; },
+  ui::HistoryChart chart{{.separator = [] { return '.'; },
+                          .now = [this] { return now; },
                           .askQuestion = [](std::string_view) { return false; },
                           .showMessage = [](std::string_view) {}},
-                         nullptr);
+                         nullptr};
   Source source;
-  for (auto elapsed = 0ms; elapsed < 24h; elapsed += kPoll, now += kPoll) {
+  DayChart() {
+    for (auto elapsed = 0ms; elapsed < 24h; elapsed += kPoll) Poll();
+    chart.resize(1920, 500);
+    chart.SetSpan(24h);
+  }
+  void Poll() {
     const TStatusBlock block = source.Next();
     chart.Record(&block);
+    now += kPoll;
   }
-  chart.resize(1920, 500);
-  chart.SetSpan(24h);
-  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+};
+
+// One repaint of the chart from nothing, as after a zoom or a pan: the width
+// alternates by a pixel, so that nothing of the previous repaint is kept.
+void BM_ChartRepaint24h(benchmark::State& state) {
+  DayChart day;
+  QImage image(day.chart.size(), QImage::Format_ARGB32_Premultiplied);
+  int width = 1920;
   for (auto _ : state) {
+    width = width == 1920 ? 1919 : 1920;
+    day.chart.resize(width, 500);
     QPainter painter(&image);
-    chart.Render(painter);
+    day.chart.Render(painter);
   }
-  state.counters["samples"] = static_cast<double>(chart.History().FullSamples());
+  state.counters["samples"] = static_cast<double>(day.chart.History().FullSamples());
 }
 BENCHMARK(BM_ChartRepaint24h)->Unit(benchmark::kMicrosecond);
+
+// A poll and the repaint that follows it: the chart draws the columns the
+// new sample changed and those the view moved into.
+void BM_ChartPollRepaint24h(benchmark::State& state) {
+  DayChart day;
+  QImage image(day.chart.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    day.Poll();
+    QPainter painter(&image);
+    day.chart.Render(painter);
+  }
+  state.counters["samples"] = static_cast<double>(day.chart.History().FullSamples());
+}
+BENCHMARK(BM_ChartPollRepaint24h)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

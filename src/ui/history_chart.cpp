@@ -96,13 +96,31 @@ void HistoryChart::CheckSpanButton() {
 
 void HistoryChart::Record(const protocol::TStatusBlock* block) {
   const model::WallTime now = services_.now();
+  const bool wasEmpty = history_.Empty();
+  const model::WallTime previous = history_.Newest();
+  const model::WallTime oldest = history_.Oldest();
+  const model::WallTime oldestFull = history_.OldestFullResolution();
   if (block != nullptr) {
     history_.Append(now, *block);
   } else {
     history_.AppendGap(now);
   }
+  if (wasEmpty) {
+    cache_.columnsValid = false;
+  } else {
+    NoteChanged(changedNewest_, history_.Newest(), history_.Newest());
+    // Samples folded into their minute move to the minute's start; minutes
+    // older than the history keeps drop off.
+    if (history_.OldestFullResolution() != oldestFull) {
+      NoteChanged(changedOldest_, std::chrono::floor<std::chrono::minutes>(oldestFull),
+                  history_.OldestFullResolution());
+    }
+    if (history_.Oldest() != oldest) {
+      NoteChanged(changedOldest_, std::min(oldest, history_.Oldest()), std::max(oldest, history_.Oldest()));
+    }
+  }
   if (!CanBeSeen()) return;
-  if (following_ || (now >= ViewFrom() && now < ViewTo())) update();
+  if (following_ || (now >= ViewFrom() && now < ViewTo())) update(ChangedByPoll(block, previous));
 }
 
 bool HistoryChart::CanBeSeen() const {
@@ -133,17 +151,38 @@ void HistoryChart::FollowNewest() {
   update();
 }
 
+void HistoryChart::NoteChanged(std::optional<std::pair<model::WallTime, model::WallTime>>& range,
+                               model::WallTime from, model::WallTime to) {
+  if (range) {
+    range->first = std::min(range->first, from);
+    range->second = std::max(range->second, to);
+  } else {
+    range.emplace(from, to);
+  }
+}
+
+long long HistoryChart::ColumnMs() const {
+  const long long columns = std::max(1, PlotRect().width());
+  return std::max(1LL, (EffectiveSpan().count() + columns - 1) / columns);
+}
+
 milliseconds HistoryChart::EffectiveSpan() const {
   if (span_ != kAll) return span_;
   return std::max<milliseconds>(10min, history_.Newest() - history_.Oldest());
 }
 
 model::WallTime HistoryChart::ViewTo() const {
-  // One millisecond past the newest sample, so that it is in view.
-  return following_ ? history_.Newest() + 1ms : end_;
+  if (!following_) return end_;
+  // Past the newest sample, so that it is in view, on a whole column.
+  const long long w = ColumnMs();
+  const long long past = (history_.Newest() + 1ms).time_since_epoch().count();
+  const long long snapped = (past / w + (past % w > 0 ? 1 : 0)) * w;
+  return model::WallTime{milliseconds{snapped}};
 }
 
-model::WallTime HistoryChart::ViewFrom() const { return ViewTo() - EffectiveSpan(); }
+model::WallTime HistoryChart::ViewFrom() const {
+  return ViewTo() - milliseconds{ColumnMs() * std::max(1, PlotRect().width())};
+}
 
 void HistoryChart::SetViewEnd(model::WallTime end) {
   const model::WallTime newest = history_.Newest() + 1ms;
@@ -282,6 +321,7 @@ void HistoryChart::AskAndClear() {
   if (history_.Empty()) return;
   if (!services_.askQuestion("Clear the history? Every sample kept so far will be lost.")) return;
   history_.Clear();
+  cache_.columnsValid = false;
   following_ = true;
   update();
 }

@@ -16,18 +16,24 @@
 // series. The buttons above choose the span; the context menu saves CSV or
 // PNG and clears the history.
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include "model/history.h"
 #include "platform/clock.h"
 #include "protocol/status_block.h"
+#include "ui/chart_scale.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
 
@@ -69,7 +75,10 @@ class HistoryChart : public QWidget {
   // Back to following the newest sample.
   void FollowNewest();
   bool Following() const { return following_; }
-  // The times at the left and right edge of the plot.
+  // The times at the left and right edge of the plot. The span is a whole
+  // number of milliseconds per pixel column, and while following the right
+  // edge moves on in whole columns, so that a poll changes only the columns
+  // its sample falls into.
   model::WallTime ViewFrom() const;
   model::WallTime ViewTo() const;
 
@@ -83,8 +92,9 @@ class HistoryChart : public QWidget {
   bool SavePng(const QString& path);
   void AskAndClear();
 
-  // Paints the whole chart into `painter` at the widget's size.
-  void Render(QPainter& painter);
+  // Paints the chart into `painter` at the widget's size: all of it, or what
+  // lies in `exposed` when that is given.
+  void Render(QPainter& painter, const QRegion& exposed = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -103,7 +113,18 @@ class HistoryChart : public QWidget {
   // Keeps the view inside what is held and follows when it reaches the newest.
   void SetViewEnd(model::WallTime end);
   std::chrono::milliseconds EffectiveSpan() const;
-  void PaintPanes(QPainter& painter);
+  // Milliseconds per pixel column of the plot.
+  long long ColumnMs() const;
+  // Brings columns_ up to the view: shifted and partly decimated again when
+  // the view moved on by whole columns, else decimated afresh.
+  void UpdateColumns(const QRect& plot);
+  void NoteChanged(std::optional<std::pair<model::WallTime, model::WallTime>>& range, model::WallTime from,
+                   model::WallTime to);
+  // Where a repaint after the poll that brought `block` at the newest time
+  // must draw: the columns from the poll before on, when nothing else of the
+  // chart changes; else all of it.
+  QRegion ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous) const;
+  void PaintPanes(QPainter& painter, const QRegion& exposed);
   void PaintReadOut(QPainter& painter, int column);
   void PaintLegend(QPainter& painter);
 
@@ -111,6 +132,35 @@ class HistoryChart : public QWidget {
   model::History history_;
   model::ColumnView columns_;  // reused by every repaint
   QImage plotImage_;           // the plot's pixels, likewise
+
+  // What columns_ and plotImage_ were last made for. A repaint redraws only
+  // the columns that changed since: those a new sample or the folding of the
+  // oldest samples into minutes touched, and those the view moved into.
+  struct PlotCache {
+    bool columnsValid = false;
+    bool imageValid = false;
+    QSize size;
+    model::WallTime from{};
+    long long columnMs = 0;
+    qint64 paletteKey = 0;
+    std::array<ValueScale, kPaneCount> scales{};
+    std::array<std::pair<double, double>, kPaneCount> ranges{};  // the data each scale fits
+    std::vector<int> tickColumns;
+  };
+  PlotCache cache_;
+  std::vector<TimeTick> timeTicks_;
+  std::array<long long, 3> ticksFor_{};  // from, to, width
+  QFont titleFont_;
+  std::array<int, kPaneCount> titleWidths_{-1, -1, -1, -1};
+  // The columns to draw again at the next repaint, [first, last); all when
+  // redrawAll_. `shift_` is how far the view moved on.
+  std::vector<std::pair<std::size_t, std::size_t>> changedColumns_;
+  bool redrawAll_ = true;
+  std::size_t shift_ = 0;
+  // Times (inclusive) whose columns must be decimated again.
+  std::optional<std::pair<model::WallTime, model::WallTime>> changedNewest_;
+  std::optional<std::pair<model::WallTime, model::WallTime>> changedOldest_;
+  model::ColumnView scratch_;
   std::chrono::milliseconds span_{std::chrono::hours{1}};
   bool following_ = true;
   model::WallTime end_{};  // the right edge while not following

@@ -6,10 +6,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ui/chart_scale.h"
@@ -67,6 +70,9 @@ QColor WithAlpha(QColor colour, int alpha) {
   return colour;
 }
 
+// Runs of pixel columns, [first, last) each, in order.
+using ColumnRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+
 // Maps a pane's values to its pixel rows.
 struct YMap {
   double low;
@@ -85,8 +91,10 @@ struct YMap {
 // one's range, a column further away gets a line of its own to it.
 // The vertical lines go out as rectangles one pixel wide: a plain fill is far
 // cheaper than a stroked line.
-void AppendSegments(const model::ColumnView& view, Series series, const YMap& y, std::vector<QRect>& columns,
-                    std::vector<QLineF>& lines) {
+// Only the columns of `runs` ([first, last) each) are made, and the lines
+// that reach into them.
+void AppendSegments(const model::ColumnView& view, Series series, const YMap& y, const ColumnRuns& runs,
+                    std::vector<QRect>& columns, std::vector<QLineF>& lines) {
   const std::vector<float>& low = view.low[Index(series)];
   const std::vector<float>& high = view.high[Index(series)];
   bool havePrevious = false;
@@ -94,45 +102,68 @@ void AppendSegments(const model::ColumnView& view, Series series, const YMap& y,
   double previousTop = 0;
   double previousBottom = 0;
   const double left = y.rect.left() + 0.5;
-  for (std::size_t c = 0; c < view.columns; ++c) {
-    if (std::isnan(low[c])) continue;
-    const double x = left + static_cast<double>(c);
-    const double bottom = y(low[c]);
-    const double top = y(high[c]);
-    double drawnTop = top;
-    double drawnBottom = bottom;
-    if (havePrevious && view.joined[c]) {
-      const double previousMiddle = (previousTop + previousBottom) / 2;
-      if (c == previous + 1) {
-        drawnTop = std::min(drawnTop, previousMiddle);
-        drawnBottom = std::max(drawnBottom, previousMiddle);
-      } else {
-        const double from = std::clamp((top + bottom) / 2, previousTop, previousBottom);
-        const double to = std::clamp(previousMiddle, top, bottom);
-        lines.emplace_back(left + static_cast<double>(previous), from, x, to);
+  for (const auto& [first, last] : runs) {
+    // From the column with samples before the run, to the first one after it.
+    std::size_t c = first;
+    havePrevious = false;
+    while (c > 0 && std::isnan(low[c - 1])) --c;
+    if (c > 0) --c;
+    for (; c < view.columns; ++c) {
+      if (std::isnan(low[c])) continue;
+      const double x = left + static_cast<double>(c);
+      const double bottom = y(low[c]);
+      const double top = y(high[c]);
+      if (c < first || c >= last) {
+        if (c >= last && havePrevious && view.joined[c] && c != previous + 1) {
+          const double previousMiddle = (previousTop + previousBottom) / 2;
+          lines.emplace_back(left + static_cast<double>(previous), std::clamp((top + bottom) / 2, previousTop, previousBottom),
+                             x, std::clamp(previousMiddle, top, bottom));
+        }
+        if (c >= last) break;
+        havePrevious = true;
+        previous = c;
+        previousTop = top;
+        previousBottom = bottom;
+        continue;
       }
+      double drawnTop = top;
+      double drawnBottom = bottom;
+      if (havePrevious && view.joined[c]) {
+        const double previousMiddle = (previousTop + previousBottom) / 2;
+        if (c == previous + 1) {
+          drawnTop = std::min(drawnTop, previousMiddle);
+          drawnBottom = std::max(drawnBottom, previousMiddle);
+        } else {
+          const double from = std::clamp((top + bottom) / 2, previousTop, previousBottom);
+          const double to = std::clamp(previousMiddle, top, bottom);
+          lines.emplace_back(left + static_cast<double>(previous), from, x, to);
+        }
+      }
+      const int columnTop = static_cast<int>(std::floor(drawnTop));
+      columns.emplace_back(static_cast<int>(x), columnTop, 1, static_cast<int>(std::floor(drawnBottom)) - columnTop + 1);
+      havePrevious = true;
+      previous = c;
+      previousTop = top;
+      previousBottom = bottom;
     }
-    const int columnTop = static_cast<int>(std::floor(drawnTop));
-    columns.emplace_back(static_cast<int>(x), columnTop, 1, static_cast<int>(std::floor(drawnBottom)) - columnTop + 1);
-    havePrevious = true;
-    previous = c;
-    previousTop = top;
-    previousBottom = bottom;
   }
 }
 
 // A band around a cell's line where it is balanced: one column per marked
 // column, a few pixels beyond the line's range on either side.
 void AppendBand(const model::ColumnView& view, Series series, const YMap& y, std::uint8_t mark,
-                std::vector<QRect>& columns) {
+                const ColumnRuns& runs, std::vector<QRect>& columns) {
   const std::vector<float>& low = view.low[Index(series)];
   const std::vector<float>& high = view.high[Index(series)];
   const double left = y.rect.left() + 0.5;
-  for (std::size_t c = 0; c < view.columns; ++c) {
-    if (std::isnan(low[c]) || (view.marks[c] & mark) == 0) continue;
-    const double x = left + static_cast<double>(c);
-    const int top = static_cast<int>(std::floor(y(high[c]) - kBandHalfWidth));
-    columns.emplace_back(static_cast<int>(x), top, 1, static_cast<int>(std::floor(y(low[c]) + kBandHalfWidth)) - top + 1);
+  for (const auto& [first, last] : runs) {
+    for (std::size_t c = first; c < last; ++c) {
+      if (std::isnan(low[c]) || (view.marks[c] & mark) == 0) continue;
+      const double x = left + static_cast<double>(c);
+      const int top = static_cast<int>(std::floor(y(high[c]) - kBandHalfWidth));
+      columns.emplace_back(static_cast<int>(x), top, 1,
+                           static_cast<int>(std::floor(y(low[c]) + kBandHalfWidth)) - top + 1);
+    }
   }
 }
 
@@ -159,14 +190,96 @@ class PixelCanvas {
   QPoint origin_;
 };
 
-}  // namespace
-
-void HistoryChart::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  Render(painter);
+// The least and greatest value of `series` in view (NaN when none is): the
+// scale fits what is in view.
+std::pair<double, double> SeriesRange(const model::ColumnView& v, const std::vector<Series>& series) {
+  double low = NAN;
+  double high = NAN;
+  for (const Series s : series) {
+    for (std::size_t c = 0; c < v.columns; ++c) {
+      const float l = v.low[Index(s)][c];
+      if (std::isnan(l) || !std::isfinite(l) || !std::isfinite(v.high[Index(s)][c])) continue;
+      low = std::isnan(low) ? l : std::min<double>(low, l);
+      high = std::isnan(high) ? v.high[Index(s)][c] : std::max<double>(high, v.high[Index(s)][c]);
+    }
+  }
+  return {low, high};
 }
 
-void HistoryChart::Render(QPainter& painter) {
+bool SameScale(const ValueScale& a, const ValueScale& b) {
+  return a.low == b.low && a.high == b.high && a.first == b.first && a.step == b.step && a.decimals == b.decimals;
+}
+
+bool SameScales(const std::array<ValueScale, HistoryChart::kPaneCount>& a,
+                const std::array<ValueScale, HistoryChart::kPaneCount>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), SameScale);
+}
+
+// Moves every row `by` pixels to the left; the last `by` columns keep their pixels.
+void ScrollLeft(QImage& image, int by) {
+  if (by <= 0 || by >= image.width()) return;
+  const auto pixel = static_cast<std::size_t>(image.depth() / 8);
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* row = image.scanLine(y);
+    std::memmove(row, row + static_cast<std::size_t>(by) * pixel, static_cast<std::size_t>(image.width() - by) * pixel);
+  }
+}
+
+}  // namespace
+
+void HistoryChart::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  Render(painter, event->region());
+}
+
+QRegion HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous) const {
+  const QRect plot = PlotRect();
+  const bool same = cache_.columnsValid && cache_.imageValid && !hoverX_ &&
+                    cache_.size == plot.size() && cache_.columnMs == ColumnMs() && cache_.from == ViewFrom() &&
+                    cache_.paletteKey == palette().cacheKey();
+  if (!same) return rect();
+  if (block != nullptr) {
+    // A value beyond the range in view may change its pane's scale.
+    for (const PaneLook& look : PaneLooks()) {
+      const std::size_t pane = static_cast<std::size_t>(look.pane);
+      auto [low, high] = cache_.ranges[pane];
+      if (std::isnan(low)) return rect();
+      bool wider = false;
+      for (const Series s : look.series) {
+        const double value = model::SeriesValue(*block, s);
+        if (!std::isfinite(value)) continue;
+        wider = wider || value < low || value > high;
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+      if (!wider) continue;
+      const ValueScale scale = FitScale(low * look.factor, high * look.factor, look.minimumRange,
+                                        std::max(2, PaneRect(look.pane).height() / kTickSpacing));
+      if (!SameScale(scale, cache_.scales[pane])) return rect();
+    }
+  }
+  // From the previous sample's column, where a line to the new one starts,
+  // to the column after the new one's.
+  const long long w = cache_.columnMs;
+  auto columnOf = [&](model::WallTime t) {
+    return static_cast<int>(std::clamp<long long>((t - cache_.from).count() / w, 0, plot.width() - 1));
+  };
+  auto columns = [&](model::WallTime from, model::WallTime to) {
+    const int first = columnOf(from);
+    const int last = std::min(plot.width() - 1, columnOf(to) + 1);
+    return QRect(plot.left() + first, plot.top(), last - first + 1, plot.height());
+  };
+  QRegion changed(columns(previous, history_.Newest()));
+  // The oldest samples folded into their minutes, when that is in view. Should
+  // it change a scale, the repaint finds out and draws all of the chart.
+  if (changedOldest_ && changedOldest_->second >= cache_.from) {
+    changed += columns(changedOldest_->first, changedOldest_->second);
+  }
+  return changed;
+}
+
+void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
+  const QRegion exposed = exposedArea.isEmpty() ? QRegion(rect()) : exposedArea;
   const QRect plot = PlotRect();
   const QColor window = palette().color(QPalette::Window);
   if (plot.width() <= 0 || plot.height() <= 0) {
@@ -179,19 +292,24 @@ void HistoryChart::Render(QPainter& painter) {
   painter.fillRect(QRect(0, plot.top(), plot.left(), plot.height()), window);
   painter.fillRect(QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()), window);
   painter.fillRect(QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), window);
-  PaintLegend(painter);
-  history_.Decimate(ViewFrom(), ViewTo(), static_cast<std::size_t>(plot.width()), columns_);
-  PaintPanes(painter);
+  if (exposed.boundingRect().top() < plot.top()) PaintLegend(painter);
+  UpdateColumns(plot);
+  PaintPanes(painter, exposed);
   if (hoverX_) PaintReadOut(painter, *hoverX_ - plot.left());
 }
 
-void HistoryChart::PaintPanes(QPainter& painter) {
+void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   const QPalette& pal = palette();
   const char separator = services_.separator();
   const QRect plot = PlotRect();
   const long long fromMs = ViewFrom().time_since_epoch().count();
   const long long toMs = ViewTo().time_since_epoch().count();
-  const std::vector<TimeTick> timeTicks = TimeTicks(fromMs, toMs, plot.width(), kTimeTickSpacing);
+  // Ticks and their labels are worked out again only when the view moved.
+  if (ticksFor_ != std::array<long long, 3>{fromMs, toMs, plot.width()}) {
+    timeTicks_ = TimeTicks(fromMs, toMs, plot.width(), kTimeTickSpacing);
+    ticksFor_ = {fromMs, toMs, plot.width()};
+  }
+  const std::vector<TimeTick>& timeTicks = timeTicks_;
   auto tickX = [&](long long ms) {
     return plot.left() + static_cast<int>((ms - fromMs) * plot.width() / std::max(1LL, toMs - fromMs));
   };
@@ -204,19 +322,91 @@ void HistoryChart::PaintPanes(QPainter& painter) {
   const QRgb grid = Blend(base, pal.color(QPalette::Mid), 0.45).rgb();
   const QFontMetrics metrics(font());
 
+  // The columns to draw: all of them, or those that changed since the last
+  // repaint when the image still holds the rest (same size, palette, scales
+  // and time ticks, the view at most moved on by whole columns).
+  std::array<ValueScale, kPaneCount> scales{};
+  for (const PaneLook& look : PaneLooks()) {
+    const QRect rect = PaneRect(look.pane);
+    const auto [low, high] = SeriesRange(columns_, look.series);
+    cache_.ranges[static_cast<std::size_t>(look.pane)] = {low, high};
+    scales[static_cast<std::size_t>(look.pane)] =
+        FitScale(low * look.factor, high * look.factor, look.minimumRange, std::max(2, rect.height() / kTickSpacing));
+  }
+  std::vector<int> tickColumns;
+  for (const TimeTick& tick : timeTicks) tickColumns.push_back(tickX(tick.ms) - plot.left());
+  const auto n = static_cast<int>(columns_.columns);
+  const int kept = n - static_cast<int>(shift_);
+  auto keptTicks = [kept](const std::vector<int>& ticks, int by) {
+    std::vector<int> inView;
+    for (const int x : ticks) {
+      if (x - by >= 0 && x - by < kept) inView.push_back(x - by);
+    }
+    return inView;
+  };
+  const bool redrawAll = redrawAll_ || !cache_.imageValid || plotImage_.size() != plot.size() ||
+                         cache_.paletteKey != pal.cacheKey() || !SameScales(cache_.scales, scales) ||
+                         keptTicks(cache_.tickColumns, static_cast<int>(shift_)) != keptTicks(tickColumns, 0);
+  std::vector<QRect> clips;
+  if (redrawAll) {
+    if (plotImage_.size() != plot.size()) plotImage_ = QImage(plot.size(), QImage::Format_RGB32);
+    clips.push_back(plot);
+  } else {
+    ScrollLeft(plotImage_, static_cast<int>(shift_));
+    // A column's line reaches to the middle of the one before: the column
+    // after a changed one is drawn again too.
+    for (const auto& [first, last] : changedColumns_) {
+      const int right = std::min(n, static_cast<int>(last) + 1);
+      clips.emplace_back(plot.left() + static_cast<int>(first), plot.top(), right - static_cast<int>(first),
+                         plot.height());
+    }
+  }
+  // A scale or the ticks changed where a poll seemed to touch a few columns
+  // only: the rest of the chart is drawn at the next repaint.
+  if (redrawAll && !(QRegion(rect()) - exposed).isEmpty()) update();
+  cache_.imageValid = true;
+  cache_.paletteKey = pal.cacheKey();
+  cache_.scales = scales;
+  cache_.tickColumns = std::move(tickColumns);
+
   // The plot is drawn pixel by pixel into an image and put on screen in one
   // copy: thousands of one-pixel columns cost far less that way than as
   // painter calls. Text goes on top with the painter.
-  if (plotImage_.size() != plot.size()) plotImage_ = QImage(plot.size(), QImage::Format_RGB32);
+  // The columns whose rectangles and lines are made: those drawn into the
+  // image and those put on screen.
+  ColumnRuns runs;
+  {
+    QRegion wanted = exposed.intersected(plot);
+    for (const QRect& clip : clips) wanted += clip;
+    std::vector<std::pair<int, int>> spans;
+    for (const QRect& r : wanted) spans.emplace_back(r.left() - plot.left(), r.right() + 1 - plot.left());
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [first, last] : spans) {
+      const auto a = static_cast<std::size_t>(std::clamp(first, 0, n));
+      const auto b = static_cast<std::size_t>(std::clamp(last, 0, n));
+      if (!runs.empty() && a <= runs.back().second) {
+        runs.back().second = std::max(runs.back().second, b);
+      } else if (a < b) {
+        runs.emplace_back(a, b);
+      }
+    }
+  }
   PixelCanvas canvas(plotImage_, plot.topLeft());
+  // Every fill of the plot lands in the columns to draw only.
+  auto fill = [&canvas, &clips](const QRect& area, const QRect& clip, QRgb colour) {
+    for (const QRect& columns : clips) {
+      if (area.right() < columns.left() || area.left() > columns.right()) continue;
+      canvas.Fill(area, clip.intersected(columns), colour);
+    }
+  };
   // Between the panes, the window's colour.
   int paneGapTop = plot.top();
   for (const PaneLook& look : PaneLooks()) {
     const QRect pane = PaneRect(look.pane);
-    canvas.Fill(QRect(plot.left(), paneGapTop, plot.width(), pane.top() - paneGapTop), plot, pal.color(QPalette::Window).rgb());
+    fill(QRect(plot.left(), paneGapTop, plot.width(), pane.top() - paneGapTop), plot, pal.color(QPalette::Window).rgb());
     paneGapTop = pane.bottom() + 1;
   }
-  canvas.Fill(QRect(plot.left(), paneGapTop, plot.width(), plot.bottom() + 1 - paneGapTop), plot,
+  fill(QRect(plot.left(), paneGapTop, plot.width(), plot.bottom() + 1 - paneGapTop), plot,
               pal.color(QPalette::Window).rgb());
 
   struct Joins {
@@ -238,18 +428,20 @@ void HistoryChart::PaintPanes(QPainter& painter) {
   for (const PaneLook& look : PaneLooks()) {
     const QRect rect = PaneRect(look.pane);
     if (rect.height() <= 4) continue;
-    canvas.Fill(rect, rect, base.rgb());
+    fill(rect, rect, base.rgb());
     auto shade = [&](QRgb colour, auto condition) {
-      std::size_t c = 0;
-      while (c < v.columns) {
-        if (!condition(c)) {
-          ++c;
-          continue;
+      for (const auto& [runFirst, runLast] : runs) {
+        std::size_t c = runFirst;
+        while (c < runLast) {
+          if (!condition(c)) {
+            ++c;
+            continue;
+          }
+          const std::size_t first = c;
+          while (c < runLast && condition(c)) ++c;
+          fill(QRect(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first), rect.height()),
+               rect, colour);
         }
-        const std::size_t first = c;
-        while (c < v.columns && condition(c)) ++c;
-        canvas.Fill(QRect(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first), rect.height()),
-                    rect, colour);
       }
     };
     shade(gap, [&v](std::size_t c) { return v.gap[c] && !v.filled[c]; });
@@ -258,25 +450,13 @@ void HistoryChart::PaintPanes(QPainter& painter) {
     });
     shade(fault, [&v](std::size_t c) { return (v.marks[c] & model::mark::kFault) != 0; });
 
-    // The scale fits what is in view.
-    double low = NAN;
-    double high = NAN;
-    for (const Series s : look.series) {
-      for (std::size_t c = 0; c < v.columns; ++c) {
-        const float l = v.low[Index(s)][c];
-        if (std::isnan(l) || !std::isfinite(l) || !std::isfinite(v.high[Index(s)][c])) continue;
-        low = std::isnan(low) ? l : std::min<double>(low, l);
-        high = std::isnan(high) ? v.high[Index(s)][c] : std::max<double>(high, v.high[Index(s)][c]);
-      }
-    }
-    const ValueScale scale =
-        FitScale(low * look.factor, high * look.factor, look.minimumRange, std::max(2, rect.height() / kTickSpacing));
+    const ValueScale& scale = scales[static_cast<std::size_t>(look.pane)];
     const YMap y{scale.low, scale.high, rect, look.factor};
 
-    for (const TimeTick& tick : timeTicks) canvas.Fill(QRect(tickX(tick.ms), rect.top(), 1, rect.height()), rect, grid);
+    for (const TimeTick& tick : timeTicks) fill(QRect(tickX(tick.ms), rect.top(), 1, rect.height()), rect, grid);
     for (double value = scale.first; value <= scale.high; value += scale.step) {
       const int yPx = static_cast<int>(std::lround(y(static_cast<float>(value / look.factor))));
-      canvas.Fill(QRect(rect.left(), yPx, rect.width(), 1), rect, grid);
+      fill(QRect(rect.left(), yPx, rect.width(), 1), rect, grid);
       labels.push_back({QRect(0, yPx - metrics.height() / 2, rect.left() - 4, metrics.height()),
                         Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, separator)});
     }
@@ -285,23 +465,33 @@ void HistoryChart::PaintPanes(QPainter& painter) {
       for (int cell = 1; cell <= 4; ++cell) {
         columnRects.clear();
         const auto bit = static_cast<std::uint8_t>(model::mark::kBalancingCell1 << (cell - 1));
-        AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, columnRects);
+        AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, runs, columnRects);
         const QRgb band = Blend(base, CellColour(cell), kShadeAmount).rgb();
-        for (const QRect& r : columnRects) canvas.Fill(r, rect, band);
+        for (const QRect& r : columnRects) fill(r, rect, band);
       }
     }
     for (const Series s : look.series) {
       Joins join{SeriesColour(s, pal), rect, {}};
       columnRects.clear();
-      AppendSegments(v, s, y, columnRects, join.lines);
+      AppendSegments(v, s, y, runs, columnRects, join.lines);
       const QRgb colour = join.colour.rgb();
-      for (const QRect& r : columnRects) canvas.Fill(r, rect, colour);
+      for (const QRect& r : columnRects) fill(r, rect, colour);
       if (!join.lines.empty()) joins.push_back(std::move(join));
     }
-    labels.push_back({rect.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(look.title)});
+    // As wide as the title, so that a repaint of a few columns far from it skips it.
+    const QString title = QString::fromUtf8(look.title);
+    int& titleWidth = titleWidths_[static_cast<std::size_t>(look.pane)];
+    if (titleFont_ != font()) titleWidth = -1;
+    if (titleWidth < 0) titleWidth = metrics.horizontalAdvance(title);
+    labels.push_back({QRect(rect.left() + 6, rect.top() + 2, std::min(rect.width() - 12, titleWidth + 2),
+                            std::min(rect.height() - 4, metrics.height())),
+                      Qt::AlignLeft | Qt::AlignTop, title});
   }
 
-  painter.drawImage(plot.topLeft(), plotImage_);
+  titleFont_ = font();
+  for (const QRect& shown : exposed.intersected(plot)) {
+    painter.drawImage(shown, plotImage_, shown.translated(-plot.topLeft()));
+  }
   // Lines between columns with samples far apart (a view of minutes).
   for (const Joins& join : joins) {
     painter.save();
@@ -311,15 +501,16 @@ void HistoryChart::PaintPanes(QPainter& painter) {
     painter.restore();
   }
   painter.setPen(pal.color(QPalette::WindowText));
-  for (const Label& label : labels) painter.drawText(label.rect, label.flags, label.text);
+  for (const Label& label : labels) {
+    if (exposed.intersects(label.rect)) painter.drawText(label.rect, label.flags, label.text);
+  }
   painter.setPen(pal.color(QPalette::Mid));
   for (const PaneLook& look : PaneLooks()) painter.drawRect(PaneRect(look.pane).adjusted(0, 0, -1, -1));
 
   painter.setPen(pal.color(QPalette::WindowText));
   for (const TimeTick& tick : timeTicks) {
-    const int x = tickX(tick.ms);
-    painter.drawText(QRect(x - kTimeTickSpacing / 2, plot.bottom() + 2, kTimeTickSpacing, metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop, tick.label);
+    const QRect label(tickX(tick.ms) - kTimeTickSpacing / 2, plot.bottom() + 2, kTimeTickSpacing, metrics.height());
+    if (exposed.intersects(label)) painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, tick.label);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -166,6 +167,46 @@ INSTANTIATE_TEST_SUITE_P(Widths, HistoryChartPixels,
                                          PixelCase{"Wide_TenMinutes", 1920, 10min, 8800},
                                          PixelCase{"Middle_OneHour", 1000, 1h, 6000}),
                          [](const auto& info) { return info.param.name; });
+
+// A chart repainted after every poll keeps its pixels and columns between
+// repaints; what it shows must equal a chart drawn once from the same history,
+// across a view moving on by columns, spikes that change a scale, gaps, and
+// the oldest samples folding into minutes at the left edge of a day.
+TEST(HistoryChart, RepaintAfterEveryPollEqualsOneFromNothing) {
+  ChartRig kept;
+  ChartRig fresh;
+  for (ChartRig* rig : {&kept, &fresh}) {
+    rig->chart.resize(600, 300);
+    rig->chart.SetSpan(24h);
+  }
+  QImage keptImage(kept.chart.size(), QImage::Format_ARGB32_Premultiplied);
+  auto render = [](ChartRig& rig, QImage& image) {
+    QPainter painter(&image);
+    rig.chart.Render(painter);
+  };
+  constexpr std::size_t kDay = 24 * 3600 * 10 / 8;
+  constexpr std::size_t kPolls = kDay + 400;
+  for (std::size_t i = 0; i < kPolls; ++i) {
+    for (ChartRig* rig : {&kept, &fresh}) {
+      if (i % 997 == 500 || i == kDay + 150) {
+        rig->chart.Record(nullptr);
+        rig->now += 800ms;
+      } else {
+        // Spikes late in each minute among the first polls: folding moves
+        // them to their minute's start, often a column to the left.
+        const bool early = i < 400 && i % 75 == 70;
+        const float spike = i == kDay / 2 ? 0.6f : i == kDay + 100 ? 0.7f : i == kDay + 250 ? -0.6f
+                            : early ? (i % 150 == 70 ? 0.2f : -0.2f) : 0.0f;
+        rig->Poll(3.6f + 0.05f * std::sin(static_cast<float>(i) * 0.0004f) + spike);
+      }
+    }
+    if (i + 400 == kDay || i >= kDay - 200) render(kept, keptImage);
+  }
+  QImage freshImage(fresh.chart.size(), QImage::Format_ARGB32_Premultiplied);
+  render(fresh, freshImage);
+  EXPECT_EQ(kept.chart.ViewFrom(), fresh.chart.ViewFrom());
+  EXPECT_TRUE(keptImage == freshImage);
+}
 
 TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {
   ChartRig rig;

@@ -110,9 +110,26 @@ struct DayChart {
   }
 };
 
-// One repaint of the chart from nothing, as after a zoom or a pan: the width
-// alternates by a pixel, so that nothing of the previous repaint is kept.
+// One repaint of the chart from nothing, as after a zoom: the span alternates
+// between 24 h and a minute more (the day is in view either way), so that
+// nothing of the previous repaint's columns is kept.
 void BM_ChartRepaint24h(benchmark::State& state) {
+  DayChart day;
+  QImage image(day.chart.size(), QImage::Format_ARGB32_Premultiplied);
+  bool longer = false;
+  for (auto _ : state) {
+    longer = !longer;
+    day.chart.SetSpan(longer ? 24h + 1min : 24h);
+    QPainter painter(&image);
+    day.chart.Render(painter);
+  }
+  state.counters["samples"] = static_cast<double>(day.chart.History().FullSamples());
+}
+BENCHMARK(BM_ChartRepaint24h)->Unit(benchmark::kMicrosecond);
+
+// The same after a resize: the width alternates by a pixel, so that the
+// plot's image is made anew as well.
+void BM_ChartRepaintResized24h(benchmark::State& state) {
   DayChart day;
   QImage image(day.chart.size(), QImage::Format_ARGB32_Premultiplied);
   int width = 1920;
@@ -124,7 +141,7 @@ void BM_ChartRepaint24h(benchmark::State& state) {
   }
   state.counters["samples"] = static_cast<double>(day.chart.History().FullSamples());
 }
-BENCHMARK(BM_ChartRepaint24h)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartRepaintResized24h)->Unit(benchmark::kMicrosecond);
 
 // A poll and the repaint that follows it: the chart draws the columns the
 // new sample changed and those the view moved into.

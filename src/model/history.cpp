@@ -38,6 +38,10 @@ struct Extremes {
     low = value < low ? value : low;
     high = value > high ? value : high;
   }
+  void Merge(const Extremes& other) {
+    low = other.low < low ? other.low : low;
+    high = other.high > high ? other.high : high;
+  }
 };
 
 }  // namespace
@@ -83,7 +87,30 @@ struct History::Chunk {
   std::array<std::array<std::uint16_t, kCapacity>, kWords> words{};
   std::array<std::array<std::uint8_t, kCapacity>, kBytes> bytes{};
 
+  // Every run of kGroup entries keeps the extremes of its blocks, their marks
+  // together and whether a gap lies among them, so that a query over many
+  // entries takes most of them a group at a time.
+  static constexpr std::size_t kGroup = 16;
+  struct Group {
+    std::array<Extremes, kSeriesCount> extremes;
+    std::uint8_t marks = 0;
+    std::uint8_t anyGap = 0;
+  };
+  std::array<Group, kCapacity / kGroup> groups{};
+
   std::int64_t Time(std::size_t i) const { return baseMs + offsetMs[i]; }
+
+  // Entry i has just been filled: its group takes it in.
+  void Summarize(std::size_t i) {
+    Group& group = groups[i / kGroup];
+    if (i % kGroup == 0) group = Group{};
+    if (isGap[i]) {
+      group.anyGap = 1;
+      return;
+    }
+    group.marks |= marks[i];
+    Take(i, group.extremes);
+  }
 
   void Put(std::size_t i, const TStatusBlock& b) {
     floats[kCell1][i] = b.Cell1Voltage();
@@ -133,48 +160,16 @@ struct History::Chunk {
   }
 
 
-  // The extremes of every series over the blocks [first, last), no gap among them.
-  void Fold(std::size_t first, std::size_t last, std::array<Extremes, kSeriesCount>& into) const {
-    constexpr std::array<Float, 5> kDirect = {kCell1, kCell2, kCell3, kCell4, kBattery};
-    constexpr std::array<Series, 5> kDirectSeries = {Series::Cell1, Series::Cell2, Series::Cell3, Series::Cell4,
-                                                     Series::Battery};
-    for (std::size_t s = 0; s < kDirect.size(); ++s) {
-      FoldLanes(floats[kDirect[s]].data(), first, last, into[static_cast<std::size_t>(kDirectSeries[s])],
-                [](const float* values, std::size_t i) { return values[i]; });
-    }
-    FoldLanes(this, first, last, into[static_cast<std::size_t>(Series::Spread)],
-              [](const Chunk* chunk, std::size_t i) { return chunk->floats[kHighest][i] - chunk->floats[kLowest][i]; });
-    std::int8_t coldest = std::numeric_limits<std::int8_t>::max();
-    std::int8_t warmest = std::numeric_limits<std::int8_t>::min();
-    for (std::size_t i = first; i < last; ++i) {
-      const auto celsius = static_cast<std::int8_t>(bytes[kTemperature][i]);
-      coldest = std::min(coldest, celsius);
-      warmest = std::max(warmest, celsius);
-    }
-    if (first < last) {
-      Extremes& temperature = into[static_cast<std::size_t>(Series::Temperature)];
-      temperature.Take(coldest);
-      temperature.Take(warmest);
-    }
-  }
-
-  // Four independent lanes, so that no comparison waits for the one before
-  // it; a repaint folds a day of samples this way.
-  template <typename Source, typename Get>
-  static void FoldLanes(const Source* source, std::size_t first, std::size_t last, Extremes& into, Get get) {
-    constexpr std::size_t kLanes = 4;
-    std::array<Extremes, kLanes> lanes;
-    std::size_t i = first;
-    for (; i + kLanes <= last; i += kLanes) {
-      for (std::size_t k = 0; k < kLanes; ++k) lanes[k].Take(get(source, i + k));
-    }
-    for (; i < last; ++i) lanes[0].Take(get(source, i));
-    for (const Extremes& lane : lanes) {
-      if (lane.low <= lane.high) {
-        into.Take(lane.low);
-        into.Take(lane.high);
-      }
-    }
+  // Every series of block i into `into`, one extreme each.
+  void Take(std::size_t i, std::array<Extremes, kSeriesCount>& into) const {
+    into[static_cast<std::size_t>(Series::Cell1)].Take(floats[kCell1][i]);
+    into[static_cast<std::size_t>(Series::Cell2)].Take(floats[kCell2][i]);
+    into[static_cast<std::size_t>(Series::Cell3)].Take(floats[kCell3][i]);
+    into[static_cast<std::size_t>(Series::Cell4)].Take(floats[kCell4][i]);
+    into[static_cast<std::size_t>(Series::Spread)].Take(floats[kHighest][i] - floats[kLowest][i]);
+    into[static_cast<std::size_t>(Series::Battery)].Take(floats[kBattery][i]);
+    into[static_cast<std::size_t>(Series::Temperature)].Take(
+        static_cast<float>(static_cast<std::int8_t>(bytes[kTemperature][i])));
   }
 
   float Value(std::size_t i, Series series) const {
@@ -219,6 +214,7 @@ void History::Push(WallTime time, const TStatusBlock* block) {
   chunk.offsetMs[i] = static_cast<std::uint32_t>(ms - chunk.baseMs);
   chunk.isGap[i] = block == nullptr ? 1 : 0;
   if (block != nullptr) chunk.Put(i, *block);
+  chunk.Summarize(i);
   ++fullCount_;
   lastWasGap_ = block == nullptr;
   DropOld();
@@ -406,65 +402,72 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
   for (auto m = firstMinute; m != minutes_.end(); ++m) takeMinute(*m);
   if (forming_) takeMinute(*forming_);
 
-  // Full resolution: one run of entries per column.
+  // Full resolution: one pass over the entries in order, a column at a time.
+  // A group of entries that lies wholly in the current column and holds no
+  // gap is taken from its summary.
   Position at = FirstAtOrAfter(from);
   if (at.chunk >= chunks_.size()) return;
   bool sampleBefore = SampleBefore(at);
   const std::int64_t end = start + span;
+  constexpr std::int64_t kNoColumn = std::numeric_limits<std::int64_t>::min();
+  // The column being gathered, kept in locals and stored once it is complete.
+  std::size_t c = 0;
+  std::int64_t limit = kNoColumn;
+  std::array<Extremes, kSeriesCount> e;
+  std::uint8_t marks = 0;
+  bool gap = false;
+  int joined = -1;  // whether the column's first block follows a block; -1 before it
+  auto storeColumn = [&] {
+    store(c, e);
+    out.marks[c] |= marks;
+    if (gap) out.gap[c] = 1;
+    if (joined >= 0 && !seen[c]) {
+      seen[c] = 1;
+      out.joined[c] = static_cast<std::uint8_t>(joined);
+    }
+  };
   for (std::size_t ci = at.chunk; ci < chunks_.size(); ++ci) {
     const Chunk& chunk = *chunks_[ci];
     std::size_t i = ci == at.chunk ? at.index : 0;
     while (i < chunk.size) {
       const std::int64_t t = chunk.Time(i);
-      if (t >= end) return;
-      const std::size_t c = columnOf(t);
-      const std::int64_t limit = std::min(columnEnd(c), end);
-      // The entries of this column in this chunk: [i, j).
-      const auto* offsets = chunk.offsetMs.data();
-      const auto j = static_cast<std::size_t>(
-          std::partition_point(offsets + i + 1, offsets + chunk.size,
-                               [&](std::uint32_t offset) { return chunk.baseMs + offset < limit; }) -
-          offsets);
-      std::array<Extremes, kSeriesCount> e;
-      std::uint8_t marks = 0;
-      std::uint8_t anyGap = 0;
-      for (std::size_t k = i; k < j; ++k) {
-        marks |= chunk.marks[k];
-        anyGap |= chunk.isGap[k];
+      if (t >= end) {
+        ci = chunks_.size();
+        break;
       }
-      if (anyGap == 0) {
-        if (!seen[c]) {
-          seen[c] = 1;
-          out.joined[c] = sampleBefore ? 1 : 0;
-        }
-        chunk.Fold(i, j, e);
-        sampleBefore = true;
-      } else {
-        // Blocks between gaps are folded a run at a time.
-        out.gap[c] = 1;
-        std::size_t k = i;
-        while (k < j) {
-          if (chunk.isGap[k]) {
-            sampleBefore = false;
-            ++k;
-            continue;
-          }
-          std::size_t runEnd = k;
-          while (runEnd < j && !chunk.isGap[runEnd]) ++runEnd;
-          if (!seen[c]) {
-            seen[c] = 1;
-            out.joined[c] = sampleBefore ? 1 : 0;
-          }
-          chunk.Fold(k, runEnd, e);
+      if (t >= limit) {
+        if (limit != kNoColumn) storeColumn();
+        e = {};
+        marks = 0;
+        gap = false;
+        joined = -1;
+        c = columnOf(t);
+        limit = std::min(columnEnd(c), end);
+      }
+      if (i % Chunk::kGroup == 0 && i + Chunk::kGroup <= chunk.size) {
+        const Chunk::Group& group = chunk.groups[i / Chunk::kGroup];
+        if (group.anyGap == 0 && chunk.Time(i + Chunk::kGroup - 1) < limit) {
+          if (joined < 0) joined = sampleBefore ? 1 : 0;
           sampleBefore = true;
-          k = runEnd;
+          for (std::size_t s = 0; s < kSeriesCount; ++s) e[s].Merge(group.extremes[s]);
+          marks |= group.marks;
+          i += Chunk::kGroup;
+          continue;
         }
       }
-      store(c, e);
-      out.marks[c] |= marks;
-      i = j;
+      if (chunk.isGap[i]) {
+        gap = true;
+        sampleBefore = false;
+      } else {
+        if (joined < 0) joined = sampleBefore ? 1 : 0;
+        sampleBefore = true;
+        chunk.Take(i, e);
+        marks |= chunk.marks[i];
+      }
+      ++i;
     }
   }
+  if (limit != kNoColumn) storeColumn();
 }
 
 void History::ForEachSample(WallTime from, WallTime to,

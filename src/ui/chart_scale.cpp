@@ -23,16 +23,19 @@ ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int ma
     high = middle + minimumRange / 2;
   }
   const double room = (high - low) * 0.08;
-  scale.low = low - room;
-  scale.high = high + room;
   // 1, 2 or 5 times a power of ten, the smallest that keeps to maxTicks.
-  const double raw = (scale.high - scale.low) / std::max(1, maxTicks);
+  const double raw = (high - low + 2 * room) / std::max(1, maxTicks);
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   double step = power;
   for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
     step = factor * power;
     if (step >= raw) break;
   }
+  // The ends on a fifth of a step: data that moves a little keeps its scale,
+  // so the chart is not redrawn (and does not jitter) at every new sample.
+  const double snap = step / 5;
+  scale.low = std::floor((low - room) / snap) * snap;
+  scale.high = std::ceil((high + room) / snap) * snap;
   scale.step = step;
   scale.first = std::ceil(scale.low / step) * step;
   scale.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));

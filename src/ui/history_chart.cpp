@@ -120,7 +120,12 @@ void HistoryChart::Record(const protocol::TStatusBlock* block) {
     }
   }
   if (!CanBeSeen()) return;
-  if (following_ || (now >= ViewFrom() && now < ViewTo())) update(ChangedByPoll(block, previous));
+  if (!following_ && (now < ViewFrom() || now >= ViewTo())) return;
+  const PollChange change = ChangedByPoll(block, previous);
+  // The toolkit moves the pixels on screen; the plot's own image moves along
+  // at the repaint.
+  if (change.shift > 0) scroll(-change.shift, 0, PlotRect());
+  update(change.region);
 }
 
 bool HistoryChart::CanBeSeen() const {

@@ -36,6 +36,7 @@
 #include "ui/chart_scale.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
+#include "ui/static_text_cache.h"
 
 class QButtonGroup;
 
@@ -122,8 +123,12 @@ class HistoryChart : public QWidget {
                    model::WallTime to);
   // Where a repaint after the poll that brought `block` at the newest time
   // must draw: the columns from the poll before on, when nothing else of the
-  // chart changes; else all of it.
-  QRegion ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous) const;
+  // chart changes (the view may move on by whole columns); else all of it.
+  struct PollChange {
+    QRegion region;  // to draw again
+    int shift = 0;   // columns the plot moves to the left on screen first
+  };
+  PollChange ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous) const;
   void PaintPanes(QPainter& painter, const QRegion& exposed);
   void PaintReadOut(QPainter& painter, int column);
   void PaintLegend(QPainter& painter);
@@ -150,8 +155,7 @@ class HistoryChart : public QWidget {
   PlotCache cache_;
   std::vector<TimeTick> timeTicks_;
   std::array<long long, 3> ticksFor_{};  // from, to, width
-  QFont titleFont_;
-  std::array<int, kPaneCount> titleWidths_{-1, -1, -1, -1};
+  mutable StaticTextCache texts_;  // every label, laid out once
   // The columns to draw again at the next repaint, [first, last); all when
   // redrawAll_. `shift_` is how far the view moved on.
   std::vector<std::pair<std::size_t, std::size_t>> changedColumns_;

@@ -174,6 +174,17 @@ class PixelCanvas {
   PixelCanvas(QImage& image, QPoint origin)
       : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), bounds_(image.rect()), origin_(origin) {}
 
+  // One pixel column at widget x from row `top` to `bottom` (inclusive): the
+  // lines of the plot are thousands of these.
+  void FillColumn(int x, int top, int bottom, QRgb colour) {
+    x -= origin_.x();
+    top = std::max(top - origin_.y(), bounds_.top());
+    bottom = std::min(bottom - origin_.y(), bounds_.bottom());
+    if (x < bounds_.left() || x > bounds_.right() || top > bottom) return;
+    uchar* row = bits_ + static_cast<qsizetype>(top) * bytesPerLine_;
+    for (int y = top; y <= bottom; ++y, row += bytesPerLine_) reinterpret_cast<QRgb*>(row)[x] = colour;
+  }
+
   void Fill(const QRect& area, const QRect& clip, QRgb colour) {
     const QRect r = area.intersected(clip).translated(-origin_).intersected(bounds_);
     if (r.isEmpty()) return;
@@ -232,18 +243,26 @@ void HistoryChart::paintEvent(QPaintEvent* event) {
   Render(painter, event->region());
 }
 
-QRegion HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous) const {
+HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block,
+                                                      model::WallTime previous) const {
   const QRect plot = PlotRect();
-  const bool same = cache_.columnsValid && cache_.imageValid && !hoverX_ &&
-                    cache_.size == plot.size() && cache_.columnMs == ColumnMs() && cache_.from == ViewFrom() &&
-                    cache_.paletteKey == palette().cacheKey();
-  if (!same) return rect();
+  const PollChange all{QRegion(rect()), 0};
+  const long long w = cache_.columnMs;
+  const bool same = cache_.columnsValid && cache_.imageValid && !hoverX_ && cache_.size == plot.size() &&
+                    w == ColumnMs() && cache_.paletteKey == palette().cacheKey();
+  if (!same) return all;
+  // The view may have moved on by whole columns: the plot on screen moves
+  // with it, and only what lies beside it is drawn again.
+  const model::WallTime from = ViewFrom();
+  const long long moved = (from - cache_.from).count();
+  if (moved < 0 || moved % w != 0 || moved / w >= plot.width()) return all;
+  const auto shift = static_cast<int>(moved / w);
   if (block != nullptr) {
     // A value beyond the range in view may change its pane's scale.
     for (const PaneLook& look : PaneLooks()) {
       const std::size_t pane = static_cast<std::size_t>(look.pane);
       auto [low, high] = cache_.ranges[pane];
-      if (std::isnan(low)) return rect();
+      if (std::isnan(low)) return all;
       bool wider = false;
       for (const Series s : look.series) {
         const double value = model::SeriesValue(*block, s);
@@ -255,27 +274,41 @@ QRegion HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block, model::
       if (!wider) continue;
       const ValueScale scale = FitScale(low * look.factor, high * look.factor, look.minimumRange,
                                         std::max(2, PaneRect(look.pane).height() / kTickSpacing));
-      if (!SameScale(scale, cache_.scales[pane])) return rect();
+      if (!SameScale(scale, cache_.scales[pane])) return all;
     }
   }
   // From the previous sample's column, where a line to the new one starts,
   // to the column after the new one's.
-  const long long w = cache_.columnMs;
   auto columnOf = [&](model::WallTime t) {
-    return static_cast<int>(std::clamp<long long>((t - cache_.from).count() / w, 0, plot.width() - 1));
+    return static_cast<int>(std::clamp<long long>((t - from).count() / w, 0, plot.width() - 1));
   };
-  auto columns = [&](model::WallTime from, model::WallTime to) {
-    const int first = columnOf(from);
-    const int last = std::min(plot.width() - 1, columnOf(to) + 1);
-    return QRect(plot.left() + first, plot.top(), last - first + 1, plot.height());
+  auto columns = [&](model::WallTime first, model::WallTime last) {
+    const int left = columnOf(first);
+    const int right = std::min(plot.width() - 1, columnOf(last) + 1);
+    return QRect(plot.left() + left, plot.top(), right - left + 1, plot.height());
   };
-  QRegion changed(columns(previous, history_.Newest()));
+  PollChange change{QRegion(columns(previous, history_.Newest())), shift};
   // The oldest samples folded into their minutes, when that is in view. Should
   // it change a scale, the repaint finds out and draws all of the chart.
-  if (changedOldest_ && changedOldest_->second >= cache_.from) {
-    changed += columns(changedOldest_->first, changedOldest_->second);
+  if (changedOldest_ && changedOldest_->second >= from) {
+    change.region += columns(changedOldest_->first, changedOldest_->second);
   }
-  return changed;
+  if (shift > 0) {
+    // The columns the view moved into, the time labels below the plot, and
+    // the pane titles, which stay where they are while the plot moves.
+    change.region += QRect(plot.right() + 1 - shift, plot.top(), shift, plot.height());
+    // The frames' left edge moved out of the plot, their right edge into it.
+    change.region += QRect(plot.left(), plot.top(), 1, plot.height());
+    change.region += QRect(plot.right() - shift, plot.top(), 1, plot.height());
+    change.region += QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1);
+    const int titleHeight = QFontMetrics(font()).height() + 2;
+    for (const PaneLook& look : PaneLooks()) {
+      const QRect pane = PaneRect(look.pane);
+      const int titleWidth = static_cast<int>(std::ceil(texts_.Width(QString::fromUtf8(look.title), font())));
+      change.region += QRect(pane.left(), pane.top(), std::min(pane.width(), titleWidth + 8 + shift), titleHeight + 2);
+    }
+  }
+  return change;
 }
 
 void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
@@ -399,6 +432,19 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
       canvas.Fill(area, clip.intersected(columns), colour);
     }
   };
+  std::vector<std::uint8_t> drawColumn(static_cast<std::size_t>(std::max(n, 0)), 0);
+  for (const QRect& columns : clips) {
+    std::fill(drawColumn.begin() + std::clamp(columns.left() - plot.left(), 0, n),
+              drawColumn.begin() + std::clamp(columns.right() + 1 - plot.left(), 0, n), 1);
+  }
+  // One-pixel columns, each only where it is to be drawn.
+  auto fillColumns = [&](const std::vector<QRect>& columns, const QRect& clip, QRgb colour) {
+    for (const QRect& r : columns) {
+      const int c = r.left() - plot.left();
+      if (c < 0 || c >= n || drawColumn[static_cast<std::size_t>(c)] == 0) continue;
+      canvas.FillColumn(r.left(), std::max(r.top(), clip.top()), std::min(r.bottom(), clip.bottom()), colour);
+    }
+  };
   // Between the panes, the window's colour.
   int paneGapTop = plot.top();
   for (const PaneLook& look : PaneLooks()) {
@@ -466,29 +512,25 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
         columnRects.clear();
         const auto bit = static_cast<std::uint8_t>(model::mark::kBalancingCell1 << (cell - 1));
         AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, runs, columnRects);
-        const QRgb band = Blend(base, CellColour(cell), kShadeAmount).rgb();
-        for (const QRect& r : columnRects) fill(r, rect, band);
+        fillColumns(columnRects, rect, Blend(base, CellColour(cell), kShadeAmount).rgb());
       }
     }
     for (const Series s : look.series) {
       Joins join{SeriesColour(s, pal), rect, {}};
       columnRects.clear();
       AppendSegments(v, s, y, runs, columnRects, join.lines);
-      const QRgb colour = join.colour.rgb();
-      for (const QRect& r : columnRects) fill(r, rect, colour);
+      fillColumns(columnRects, rect, join.colour.rgb());
       if (!join.lines.empty()) joins.push_back(std::move(join));
     }
+
     // As wide as the title, so that a repaint of a few columns far from it skips it.
     const QString title = QString::fromUtf8(look.title);
-    int& titleWidth = titleWidths_[static_cast<std::size_t>(look.pane)];
-    if (titleFont_ != font()) titleWidth = -1;
-    if (titleWidth < 0) titleWidth = metrics.horizontalAdvance(title);
+    const int titleWidth = static_cast<int>(std::ceil(texts_.Width(title, font())));
     labels.push_back({QRect(rect.left() + 6, rect.top() + 2, std::min(rect.width() - 12, titleWidth + 2),
                             std::min(rect.height() - 4, metrics.height())),
                       Qt::AlignLeft | Qt::AlignTop, title});
   }
 
-  titleFont_ = font();
   for (const QRect& shown : exposed.intersected(plot)) {
     painter.drawImage(shown, plotImage_, shown.translated(-plot.topLeft()));
   }
@@ -502,21 +544,27 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   }
   painter.setPen(pal.color(QPalette::WindowText));
   for (const Label& label : labels) {
-    if (exposed.intersects(label.rect)) painter.drawText(label.rect, label.flags, label.text);
+    if (exposed.intersects(label.rect)) texts_.Draw(painter, label.rect, label.flags, label.text);
   }
-  painter.setPen(pal.color(QPalette::Mid));
-  for (const PaneLook& look : PaneLooks()) painter.drawRect(PaneRect(look.pane).adjusted(0, 0, -1, -1));
+  // Each pane's frame, as four lines of a pixel: filled, not stroked.
+  const QColor frame = pal.color(QPalette::Mid);
+  for (const PaneLook& look : PaneLooks()) {
+    const QRect r = PaneRect(look.pane);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), frame);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), frame);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), frame);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), frame);
+  }
 
   painter.setPen(pal.color(QPalette::WindowText));
   for (const TimeTick& tick : timeTicks) {
     const QRect label(tickX(tick.ms) - kTimeTickSpacing / 2, plot.bottom() + 2, kTimeTickSpacing, metrics.height());
-    if (exposed.intersects(label)) painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, tick.label);
+    if (exposed.intersects(label)) texts_.Draw(painter, label, Qt::AlignHCenter | Qt::AlignTop, tick.label);
   }
 }
 
 void HistoryChart::PaintLegend(QPainter& painter) {
   const QPalette& pal = palette();
-  const QFontMetrics metrics(font());
   int x = 0;
   for (const QObject* child : children()) {
     if (const auto* w = qobject_cast<const QWidget*>(child)) x = std::max(x, w->geometry().right());
@@ -527,8 +575,9 @@ void HistoryChart::PaintLegend(QPainter& painter) {
     drawMark(QRect(x, middle - 5, 18, 10));
     x += 22;
     painter.setPen(pal.color(QPalette::WindowText));
-    painter.drawText(QRect(x, 0, metrics.horizontalAdvance(text) + 2, kStripHeight), Qt::AlignVCenter, text);
-    x += metrics.horizontalAdvance(text) + 14;
+    const int width = static_cast<int>(std::ceil(texts_.Width(text, font())));
+    texts_.Draw(painter, QRect(x, 0, width + 2, kStripHeight), Qt::AlignVCenter, text);
+    x += width + 14;
   };
   for (int cell = 1; cell <= 4; ++cell) {
     entry(QStringLiteral("Cell #%1").arg(cell), [&](const QRect& r) {

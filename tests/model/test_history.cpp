@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +232,83 @@ std::vector<std::string> ParseCsvLine(const std::string& line) {
 
 // The saved CSV has uvra-cli's header and, parsed back, every block and time
 // of the span; gaps have no line.
+// Every field of every column equals what the polls that fall into it give
+// one by one: all seven series, the marks, gaps and how a column joins the
+// one before. Polls are taken in groups where they can be, so the views
+// start, end and break (gaps) inside and across groups and chunks.
+TEST(History, DecimateEqualsThePollsOneByOne) {
+  History history;
+  constexpr std::size_t kPolls = 5000;
+  const std::vector<std::size_t> gaps = {15, 16, 47, 1023, 1024, 2000, 2001, 2002, 3333};
+  std::vector<std::optional<TStatusBlock>> polls(kPolls);
+  for (std::size_t i = 0; i < kPolls; ++i) {
+    const WallTime t = kStart + i * kPoll;
+    if (std::find(gaps.begin(), gaps.end(), i) != gaps.end()) {
+      history.AppendGap(t);
+      continue;
+    }
+    // Spikes here and there in every series, so that a group's extremes matter.
+    const float cell = i % 37 == 5 ? 4.1f : i % 53 == 9 ? 3.1f : Wave(i);
+    polls[i] = Block(cell, static_cast<std::int8_t>(20 + (i * 7) % 13 - (i % 211 == 3 ? 40 : 0)),
+                     static_cast<std::uint8_t>(i % 97 == 11 ? TStatusBlock::kWarningBit : 0),
+                     static_cast<std::uint8_t>(i % 61 < 5 ? 1 + i % 4 : 0));
+    history.Append(t, *polls[i]);
+  }
+
+  struct View {
+    std::size_t from;  // first poll in view
+    std::size_t to;    // first poll past it
+    std::size_t columns;
+  };
+  for (const View& v : {View{0, kPolls, 300}, View{0, kPolls, 7}, View{5, 4997, 1920}, View{17, 33, 1},
+                        View{1000, 1100, 3}, View{1990, 2100, 11}, View{3, 4000, 163}}) {
+    SCOPED_TRACE(testing::Message() << "polls " << v.from << " to " << v.to << " in " << v.columns << " columns");
+    const WallTime from = kStart + v.from * kPoll;
+    const WallTime to = kStart + v.to * kPoll;
+    ColumnView got;
+    history.Decimate(from, to, v.columns, got);
+    const auto span = (to - from).count();
+    for (std::size_t c = 0; c < v.columns; ++c) {
+      SCOPED_TRACE(testing::Message() << "column " << c);
+      std::array<float, model::kSeriesCount> low, high;
+      low.fill(NAN);
+      high.fill(NAN);
+      std::uint8_t marks = 0;
+      std::uint8_t gap = 0;
+      std::optional<std::uint8_t> joined;
+      for (std::size_t i = v.from; i < v.to; ++i) {
+        const auto col = static_cast<std::size_t>((kStart + i * kPoll - from).count() *
+                                                  static_cast<long long>(v.columns) / span);
+        if (col != c) continue;
+        if (!polls[i]) {
+          // Gaps in a row are kept as one, at the first.
+          if (i == 0 || polls[i - 1]) gap = 1;
+          continue;
+        }
+        if (!joined) joined = i > 0 && polls[i - 1] ? 1 : 0;
+        marks |= model::SampleMarks(*polls[i]);
+        for (std::size_t s = 0; s < model::kSeriesCount; ++s) {
+          const float value = model::SeriesValue(*polls[i], static_cast<Series>(s));
+          low[s] = std::isnan(low[s]) ? value : std::min(low[s], value);
+          high[s] = std::isnan(high[s]) ? value : std::max(high[s], value);
+        }
+      }
+      for (std::size_t s = 0; s < model::kSeriesCount; ++s) {
+        ASSERT_EQ(std::isnan(low[s]), std::isnan(got.low[s][c])) << "series " << s;
+        if (std::isnan(low[s])) continue;
+        EXPECT_EQ(low[s], got.low[s][c]) << "series " << s;
+        EXPECT_EQ(high[s], got.high[s][c]) << "series " << s;
+      }
+      EXPECT_EQ(marks, got.marks[c]);
+      EXPECT_EQ(gap, got.gap[c]);
+      EXPECT_EQ(joined.has_value() ? 1 : 0, got.filled[c]);
+      if (joined) {
+        EXPECT_EQ(*joined, got.joined[c]);
+      }
+    }
+  }
+}
+
 TEST(History, CsvReadsBackAsTheSamples) {
   History history;
   std::vector<std::pair<WallTime, TStatusBlock>> samples;

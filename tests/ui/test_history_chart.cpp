@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -206,6 +207,35 @@ TEST(HistoryChart, RepaintAfterEveryPollEqualsOneFromNothing) {
   render(fresh, freshImage);
   EXPECT_EQ(kept.chart.ViewFrom(), fresh.chart.ViewFrom());
   EXPECT_TRUE(keptImage == freshImage);
+}
+
+// On screen, a poll draws only what it changed and moves the plot's pixels
+// along when the view moves on by columns: what the window shows must equal
+// the chart drawn afresh, across moves, a spike that changes the scale, a gap
+// and the pane titles that stay put while the plot moves under them.
+TEST(HistoryChart, ScreenAfterPollsEqualsTheChartDrawnAfresh) {
+  ChartRig rig;
+  rig.chart.resize(600, 300);
+  rig.chart.SetSpan(10min);  // a column a second: the view moves on every poll or two
+  rig.chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.chart));
+  for (int i = 0; i < 1200; ++i) {
+    if (i == 700) {
+      rig.chart.Record(nullptr);
+      rig.now += 800ms;
+    } else {
+      rig.Poll(i == 900 ? 3.9f : 3.6f + 0.03f * std::sin(static_cast<float>(i) * 0.01f));
+    }
+    QCoreApplication::processEvents();
+  }
+  const QImage shown = rig.chart.screen()->grabWindow(rig.chart.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage afresh = rig.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(afresh.size(), shown.size());
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != afresh.pixel(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(0, differing);
 }
 
 TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {

@@ -355,11 +355,31 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
   if (columns == 0 || span <= 0 || !any_) return;
   const auto n = static_cast<std::int64_t>(columns);
   auto columnOf = [&](std::int64_t ms) { return static_cast<std::size_t>((ms - start) * n / span); };
-  // The first time past column `c`: x belongs to c while x * n < (c + 1) * span.
-  auto columnEnd = [&](std::size_t c) {
-    const std::int64_t limit = (static_cast<std::int64_t>(c) + 1) * span;
-    return start + (limit + n - 1) / n;
-  };
+
+  // The ends of columns c, c + 1, ... in turn: (c + 1) * span = q * n + r.
+  struct ColumnEnds {
+    std::int64_t start, span, n;
+    std::int64_t stepQ = span / n;
+    std::int64_t stepR = span % n;
+    std::int64_t q = 0;
+    std::int64_t r = 0;
+    void Set(std::size_t c) {
+      const std::int64_t total = (static_cast<std::int64_t>(c) + 1) * span;
+      q = total / n;
+      r = total % n;
+    }
+    // The end of the next column, which becomes the current one.
+    std::int64_t Next() {
+      q += stepQ;
+      r += stepR;
+      if (r >= n) {
+        ++q;
+        r -= n;
+      }
+      return End();
+    }
+    std::int64_t End() const { return start + q + (r > 0 ? 1 : 0); }
+  } ends{start, span, n};
 
   auto store = [&](std::size_t c, const std::array<Extremes, kSeriesCount>& e) {
     for (std::size_t s = 0; s < kSeriesCount; ++s) {
@@ -441,8 +461,14 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
         marks = 0;
         gap = false;
         joined = -1;
-        c = columnOf(t);
-        limit = std::min(columnEnd(c), end);
+        // Mostly the next column, whose end follows without a division.
+        if (limit != kNoColumn && c + 1 < columns && t < std::min(ends.Next(), end)) {
+          ++c;
+        } else {
+          c = columnOf(t);
+          ends.Set(c);
+        }
+        limit = std::min(ends.End(), end);
       }
       if (i % Chunk::kGroup == 0 && i + Chunk::kGroup <= chunk.size) {
         const Chunk::Group& group = chunk.groups[i / Chunk::kGroup];

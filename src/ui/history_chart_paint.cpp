@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -75,14 +76,17 @@ using ColumnRuns = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // Maps a pane's values to its pixel rows.
 struct YMap {
-  double low;
-  double high;
+  YMap(double low, double high, const QRect& pane, double factor)
+      : rect(pane), low(low), bottom(pane.bottom()), factor(factor), perUnit((pane.height() - 1) / (high - low)) {}
+  double operator()(float value) const { return bottom - (value * factor - low) * perUnit; }
+
   QRect rect;
+
+ private:
+  double low;
+  double bottom;
   double factor;
-  double operator()(float value) const {
-    const double v = value * factor;
-    return rect.bottom() - (v - low) / (high - low) * (rect.height() - 1);
-  }
+  double perUnit;  // pixels per unit of the pane
 };
 
 // One vertical line per column from its least to its greatest value. Where
@@ -202,19 +206,48 @@ class PixelCanvas {
 };
 
 // The least and greatest value of `series` in view (NaN when none is): the
-// scale fits what is in view.
+// scale fits what is in view. Empty columns hold NaN, which no comparison
+// takes. This runs at every poll over every column: four independent lanes of
+// plain minimum and maximum keep the processor busy; should an infinite value
+// turn up, which cannot be drawn, the columns are gone through again without it.
 std::pair<double, double> SeriesRange(const model::ColumnView& v, const std::vector<Series>& series) {
-  double low = NAN;
-  double high = NAN;
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  constexpr std::size_t kLanes = 4;
+  std::array<float, kLanes> low;
+  std::array<float, kLanes> high;
+  low.fill(kInfinity);
+  high.fill(-kInfinity);
+  for (const Series s : series) {
+    const float* lows = v.low[Index(s)].data();
+    const float* highs = v.high[Index(s)].data();
+    std::size_t c = 0;
+    for (; c + kLanes <= v.columns; c += kLanes) {
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        low[k] = lows[c + k] < low[k] ? lows[c + k] : low[k];
+        high[k] = highs[c + k] > high[k] ? highs[c + k] : high[k];
+      }
+    }
+    for (; c < v.columns; ++c) {
+      low[0] = lows[c] < low[0] ? lows[c] : low[0];
+      high[0] = highs[c] > high[0] ? highs[c] : high[0];
+    }
+  }
+  const float least = *std::min_element(low.begin(), low.end());
+  const float greatest = *std::max_element(high.begin(), high.end());
+  if (least > greatest) return {NAN, NAN};
+  if (std::isfinite(least) && std::isfinite(greatest)) return {least, greatest};
+  double finiteLow = NAN;
+  double finiteHigh = NAN;
   for (const Series s : series) {
     for (std::size_t c = 0; c < v.columns; ++c) {
       const float l = v.low[Index(s)][c];
-      if (std::isnan(l) || !std::isfinite(l) || !std::isfinite(v.high[Index(s)][c])) continue;
-      low = std::isnan(low) ? l : std::min<double>(low, l);
-      high = std::isnan(high) ? v.high[Index(s)][c] : std::max<double>(high, v.high[Index(s)][c]);
+      const float h = v.high[Index(s)][c];
+      if (std::isfinite(l)) finiteLow = std::isnan(finiteLow) ? l : std::min<double>(finiteLow, l);
+      if (std::isfinite(h)) finiteHigh = std::isnan(finiteHigh) ? h : std::max<double>(finiteHigh, h);
     }
   }
-  return {low, high};
+  if (std::isnan(finiteLow) || std::isnan(finiteHigh)) return {NAN, NAN};
+  return {finiteLow, finiteHigh};
 }
 
 bool SameScale(const ValueScale& a, const ValueScale& b) {
@@ -321,10 +354,11 @@ void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
     return;
   }
   // Around the plot only: the plot's image covers the rest.
-  painter.fillRect(QRect(0, 0, width(), plot.top()), window);
-  painter.fillRect(QRect(0, plot.top(), plot.left(), plot.height()), window);
-  painter.fillRect(QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()), window);
-  painter.fillRect(QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), window);
+  for (const QRect& around : {QRect(0, 0, width(), plot.top()), QRect(0, plot.top(), plot.left(), plot.height()),
+                              QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()),
+                              QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1)}) {
+    if (exposed.intersects(around)) painter.fillRect(around, window);
+  }
   if (exposed.boundingRect().top() < plot.top()) PaintLegend(painter);
   UpdateColumns(plot);
   PaintPanes(painter, exposed);
@@ -497,7 +531,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
     shade(fault, [&v](std::size_t c) { return (v.marks[c] & model::mark::kFault) != 0; });
 
     const ValueScale& scale = scales[static_cast<std::size_t>(look.pane)];
-    const YMap y{scale.low, scale.high, rect, look.factor};
+    const YMap y(scale.low, scale.high, rect, look.factor);
 
     for (const TimeTick& tick : timeTicks) fill(QRect(tickX(tick.ms), rect.top(), 1, rect.height()), rect, grid);
     for (double value = scale.first; value <= scale.high; value += scale.step) {
@@ -550,10 +584,10 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   const QColor frame = pal.color(QPalette::Mid);
   for (const PaneLook& look : PaneLooks()) {
     const QRect r = PaneRect(look.pane);
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), frame);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), frame);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), frame);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), frame);
+    for (const QRect& edge : {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+                              QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())}) {
+      if (exposed.intersects(edge)) painter.fillRect(edge, frame);
+    }
   }
 
   painter.setPen(pal.color(QPalette::WindowText));

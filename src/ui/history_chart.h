@@ -137,6 +137,7 @@ class HistoryChart : public QWidget {
   model::History history_;
   model::ColumnView columns_;  // reused by every repaint
   QImage plotImage_;           // the plot's pixels, likewise
+  int ringFirst_ = 0;          // the image column of the view's first column
 
   // What columns_ and plotImage_ were last made for. A repaint redraws only
   // the columns that changed since: those a new sample or the folding of the

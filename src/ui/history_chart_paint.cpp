@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -171,12 +170,28 @@ void AppendBand(const model::ColumnView& view, Series series, const YMap& y, std
   }
 }
 
-// Stores into an image that stands for `origin` on and right of it of the
-// widget, clipped; coordinates are the widget's.
+// The plot's image is a ring of columns: the view's column c lies at
+// (c + first) modulo the width, so that when the view moves on by whole
+// columns only `first` moves, not the pixels. `Pieces` splits a run of view
+// columns into the runs of image columns that hold it, at most two.
+struct PlotRing {
+  int width = 0;
+  int first = 0;
+  template <typename Piece>  // piece(image column, view column, count)
+  void Pieces(int column, int count, Piece piece) const {
+    const int at = (column + first) % width;
+    const int before = std::min(count, width - at);
+    if (before > 0) piece(at, column, before);
+    if (count > before) piece(0, column + before, count - before);
+  }
+};
+
+// Stores into the plot's image; coordinates are the widget's, clipped to the
+// plot that starts at `origin`.
 class PixelCanvas {
  public:
-  PixelCanvas(QImage& image, QPoint origin)
-      : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), bounds_(image.rect()), origin_(origin) {}
+  PixelCanvas(QImage& image, QPoint origin, PlotRing ring)
+      : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), bounds_(image.rect()), origin_(origin), ring_(ring) {}
 
   // One pixel column at widget x from row `top` to `bottom` (inclusive): the
   // lines of the plot are thousands of these.
@@ -185,6 +200,7 @@ class PixelCanvas {
     top = std::max(top - origin_.y(), bounds_.top());
     bottom = std::min(bottom - origin_.y(), bounds_.bottom());
     if (x < bounds_.left() || x > bounds_.right() || top > bottom) return;
+    x = (x + ring_.first) % ring_.width;
     uchar* row = bits_ + static_cast<qsizetype>(top) * bytesPerLine_;
     for (int y = top; y <= bottom; ++y, row += bytesPerLine_) reinterpret_cast<QRgb*>(row)[x] = colour;
   }
@@ -192,10 +208,12 @@ class PixelCanvas {
   void Fill(const QRect& area, const QRect& clip, QRgb colour) {
     const QRect r = area.intersected(clip).translated(-origin_).intersected(bounds_);
     if (r.isEmpty()) return;
-    uchar* row = bits_ + static_cast<qsizetype>(r.top()) * bytesPerLine_;
-    for (int y = r.top(); y <= r.bottom(); ++y, row += bytesPerLine_) {
-      std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), colour);
-    }
+    ring_.Pieces(r.left(), r.width(), [&](int at, int, int count) {
+      uchar* row = bits_ + static_cast<qsizetype>(r.top()) * bytesPerLine_;
+      for (int y = r.top(); y <= r.bottom(); ++y, row += bytesPerLine_) {
+        std::fill_n(reinterpret_cast<QRgb*>(row) + at, count, colour);
+      }
+    });
   }
 
  private:
@@ -203,6 +221,7 @@ class PixelCanvas {
   qsizetype bytesPerLine_;
   QRect bounds_;
   QPoint origin_;
+  PlotRing ring_;
 };
 
 // The least and greatest value of `series` in view (NaN when none is): the
@@ -257,16 +276,6 @@ bool SameScale(const ValueScale& a, const ValueScale& b) {
 bool SameScales(const std::array<ValueScale, HistoryChart::kPaneCount>& a,
                 const std::array<ValueScale, HistoryChart::kPaneCount>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), SameScale);
-}
-
-// Moves every row `by` pixels to the left; the last `by` columns keep their pixels.
-void ScrollLeft(QImage& image, int by) {
-  if (by <= 0 || by >= image.width()) return;
-  const auto pixel = static_cast<std::size_t>(image.depth() / 8);
-  for (int y = 0; y < image.height(); ++y) {
-    uchar* row = image.scanLine(y);
-    std::memmove(row, row + static_cast<std::size_t>(by) * pixel, static_cast<std::size_t>(image.width() - by) * pixel);
-  }
 }
 
 }  // namespace
@@ -417,9 +426,11 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   std::vector<QRect> clips;
   if (redrawAll) {
     if (plotImage_.size() != plot.size()) plotImage_ = QImage(plot.size(), QImage::Format_RGB32);
+    ringFirst_ = 0;
     clips.push_back(plot);
   } else {
-    ScrollLeft(plotImage_, static_cast<int>(shift_));
+    // The columns that left the view on the left hold those it moved into.
+    ringFirst_ = (ringFirst_ + static_cast<int>(shift_)) % plot.width();
     // A column's line reaches to the middle of the one before: the column
     // after a changed one is drawn again too.
     for (const auto& [first, last] : changedColumns_) {
@@ -458,7 +469,8 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
       }
     }
   }
-  PixelCanvas canvas(plotImage_, plot.topLeft());
+  const PlotRing ring{plot.width(), ringFirst_};
+  PixelCanvas canvas(plotImage_, plot.topLeft(), ring);
   // Every fill of the plot lands in the columns to draw only.
   auto fill = [&canvas, &clips](const QRect& area, const QRect& clip, QRgb colour) {
     for (const QRect& columns : clips) {
@@ -566,7 +578,10 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   }
 
   for (const QRect& shown : exposed.intersected(plot)) {
-    painter.drawImage(shown, plotImage_, shown.translated(-plot.topLeft()));
+    ring.Pieces(shown.left() - plot.left(), shown.width(), [&](int at, int column, int count) {
+      painter.drawImage(QRect(plot.left() + column, shown.top(), count, shown.height()), plotImage_,
+                        QRect(at, shown.top() - plot.top(), count, shown.height()));
+    });
   }
   // Lines between columns with samples far apart (a view of minutes).
   for (const Joins& join : joins) {

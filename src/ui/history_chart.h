@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "protocol/status_block.h"
 #include "ui/chart_scale.h"
+#include "ui/column_ranges.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
 #include "ui/static_text_cache.h"
@@ -136,6 +137,7 @@ class HistoryChart : public QWidget {
   Services services_;
   model::History history_;
   model::ColumnView columns_;  // reused by every repaint
+  ColumnRanges ranges_;        // of columns_, per pane's series
   QImage plotImage_;           // the plot's pixels, likewise
   int ringFirst_ = 0;          // the image column of the view's first column
 

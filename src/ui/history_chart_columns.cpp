@@ -84,6 +84,7 @@ void HistoryChart::UpdateColumns(const QRect& plot) {
   } else {
     history_.Decimate(from, to, n, columns_);
   }
+  ranges_.Update(columns_, afresh, shift_, changedColumns_);
   redrawAll_ = afresh;
   changedNewest_.reset();
   changedOldest_.reset();

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -224,51 +223,6 @@ class PixelCanvas {
   PlotRing ring_;
 };
 
-// The least and greatest value of `series` in view (NaN when none is): the
-// scale fits what is in view. Empty columns hold NaN, which no comparison
-// takes. This runs at every poll over every column: four independent lanes of
-// plain minimum and maximum keep the processor busy; should an infinite value
-// turn up, which cannot be drawn, the columns are gone through again without it.
-std::pair<double, double> SeriesRange(const model::ColumnView& v, const std::vector<Series>& series) {
-  constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  constexpr std::size_t kLanes = 4;
-  std::array<float, kLanes> low;
-  std::array<float, kLanes> high;
-  low.fill(kInfinity);
-  high.fill(-kInfinity);
-  for (const Series s : series) {
-    const float* lows = v.low[Index(s)].data();
-    const float* highs = v.high[Index(s)].data();
-    std::size_t c = 0;
-    for (; c + kLanes <= v.columns; c += kLanes) {
-      for (std::size_t k = 0; k < kLanes; ++k) {
-        low[k] = lows[c + k] < low[k] ? lows[c + k] : low[k];
-        high[k] = highs[c + k] > high[k] ? highs[c + k] : high[k];
-      }
-    }
-    for (; c < v.columns; ++c) {
-      low[0] = lows[c] < low[0] ? lows[c] : low[0];
-      high[0] = highs[c] > high[0] ? highs[c] : high[0];
-    }
-  }
-  const float least = *std::min_element(low.begin(), low.end());
-  const float greatest = *std::max_element(high.begin(), high.end());
-  if (least > greatest) return {NAN, NAN};
-  if (std::isfinite(least) && std::isfinite(greatest)) return {least, greatest};
-  double finiteLow = NAN;
-  double finiteHigh = NAN;
-  for (const Series s : series) {
-    for (std::size_t c = 0; c < v.columns; ++c) {
-      const float l = v.low[Index(s)][c];
-      const float h = v.high[Index(s)][c];
-      if (std::isfinite(l)) finiteLow = std::isnan(finiteLow) ? l : std::min<double>(finiteLow, l);
-      if (std::isfinite(h)) finiteHigh = std::isnan(finiteHigh) ? h : std::max<double>(finiteHigh, h);
-    }
-  }
-  if (std::isnan(finiteLow) || std::isnan(finiteHigh)) return {NAN, NAN};
-  return {finiteLow, finiteHigh};
-}
-
 bool SameScale(const ValueScale& a, const ValueScale& b) {
   return a.low == b.low && a.high == b.high && a.first == b.first && a.step == b.step && a.decimals == b.decimals;
 }
@@ -404,7 +358,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   std::array<ValueScale, kPaneCount> scales{};
   for (const PaneLook& look : PaneLooks()) {
     const QRect rect = PaneRect(look.pane);
-    const auto [low, high] = SeriesRange(columns_, look.series);
+    const auto [low, high] = ranges_.Range(look.series);
     cache_.ranges[static_cast<std::size_t>(look.pane)] = {low, high};
     scales[static_cast<std::size_t>(look.pane)] =
         FitScale(low * look.factor, high * look.factor, look.minimumRange, std::max(2, rect.height() / kTickSpacing));

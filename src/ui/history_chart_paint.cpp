@@ -350,7 +350,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   const QRgb fault = Blend(base, ErrorColour(pal), kShadeAmount).rgb();
   const QRgb gap = Blend(base, pal.color(QPalette::Mid), kShadeAmount).rgb();
   const QRgb grid = Blend(base, pal.color(QPalette::Mid), 0.45).rgb();
-  const QFontMetrics metrics(font());
+  const int lineHeight = QFontMetrics(font()).height();
 
   // The columns to draw: all of them, or those that changed since the last
   // repaint when the image still holds the rest (same size, palette, scales
@@ -503,8 +503,11 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
     for (double value = scale.first; value <= scale.high; value += scale.step) {
       const int yPx = static_cast<int>(std::lround(y(static_cast<float>(value / look.factor))));
       fill(QRect(rect.left(), yPx, rect.width(), 1), rect, grid);
-      labels.push_back({QRect(0, yPx - metrics.height() / 2, rect.left() - 4, metrics.height()),
-                        Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, separator)});
+      // Put into words only where it is to be drawn.
+      const QRect label(0, yPx - lineHeight / 2, rect.left() - 4, lineHeight);
+      if (exposed.intersects(label)) {
+        labels.push_back({label, Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, separator)});
+      }
     }
 
     if (look.pane == Pane::Cells) {
@@ -527,7 +530,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
     const QString title = QString::fromUtf8(look.title);
     const int titleWidth = static_cast<int>(std::ceil(texts_.Width(title, font())));
     labels.push_back({QRect(rect.left() + 6, rect.top() + 2, std::min(rect.width() - 12, titleWidth + 2),
-                            std::min(rect.height() - 4, metrics.height())),
+                            std::min(rect.height() - 4, lineHeight)),
                       Qt::AlignLeft | Qt::AlignTop, title});
   }
 
@@ -561,7 +564,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
 
   painter.setPen(pal.color(QPalette::WindowText));
   for (const TimeTick& tick : timeTicks) {
-    const QRect label(tickX(tick.ms) - kTimeTickSpacing / 2, plot.bottom() + 2, kTimeTickSpacing, metrics.height());
+    const QRect label(tickX(tick.ms) - kTimeTickSpacing / 2, plot.bottom() + 2, kTimeTickSpacing, lineHeight);
     if (exposed.intersects(label)) texts_.Draw(painter, label, Qt::AlignHCenter | Qt::AlignTop, tick.label);
   }
 }

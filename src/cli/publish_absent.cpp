@@ -15,4 +15,6 @@ std::optional<std::string> PublishCommand::Check(const std::function<std::chrono
 
 int PublishCommand::Run(Context&) { return kBadInput; }
 
+std::string PublishCommand::UsageLines() { return {}; }
+
 }  // namespace cli

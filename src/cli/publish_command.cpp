@@ -4,6 +4,11 @@
 
 namespace cli {
 
+std::string PublishCommand::UsageLines() {
+  return "  uvra-cli publish [--broker URL] [--cafile FILE] [--username NAME --password-file FILE]\n"
+         "                  [--name NAME] [--homeassistant [PREFIX]] [--remove-discovery] [--interval SECONDS]\n";
+}
+
 PublishCommand::PublishCommand(CLI::App& app) {
   command_ = app.add_subcommand(
       "publish", "publish every status block to an MQTT broker, with Home Assistant discovery, until Ctrl-C");

@@ -31,6 +31,8 @@ class PublishCommand {
   // turns --interval's seconds into the wait (and refuses what it cannot).
   std::optional<std::string> Check(const std::function<std::chrono::milliseconds(double)>& interval);
   int Run(Context& context);
+  // Its lines in the list of subcommands; none where this build cannot publish.
+  static std::string UsageLines();
 
  private:
   CLI::App* command_ = nullptr;

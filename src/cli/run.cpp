@@ -37,7 +37,9 @@ constexpr const char* kFooter =
     "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT]\n"
     "                     [--write [--no-check] [--samples N] [--tolerance MV]]\n"
     "                     [--record FILE [--operator TEXT] [--meter TEXT]]\n"
-    "  uvra-cli records FILE [--format text|csv|json]\n"
+    "  uvra-cli records FILE [--format text|csv|json]\n";
+
+constexpr const char* kFooterNotes =
     "uvra-cli SUBCOMMAND --help lists a subcommand's own options.\n"
     "Global options may follow the subcommand. Numbers are written and read with a full stop.\n"
     "\n"
@@ -179,7 +181,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
 
   // Each subcommand has its own footer: set after they exist, since a
   // subcommand takes its parent's footer when it is made.
-  app.footer(kFooter);
+  app.footer(std::string(kFooter) + PublishCommand::UsageLines() + kFooterNotes);
   list->footer("");
   status->footer(kStatusFooter);
   settings->footer("");

@@ -723,9 +723,16 @@ TEST_F(CliTest, EachSubcommandsHelpHasItsOwnOptionsAndNotes) {
 }
 
 TEST_F(CliTest, HelpAndVersion) {
+  // The list of subcommands names publish exactly where this build has it.
+  const bool canPublish = Run({"publish", "--help"}) == 0;
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out.str().find("Exit status:"), std::string::npos);
   EXPECT_NE(out.str().find("3  no adapter found"), std::string::npos);
+  for (const char* line : {"  uvra-cli list", "  uvra-cli status ", "  uvra-cli settings read", "  uvra-cli settings write",
+                           "  uvra-cli settings set", "  uvra-cli calibrate ", "  uvra-cli records "}) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(canPublish, out.str().find("  uvra-cli publish ") != std::string::npos);
   EXPECT_EQ(Run({"--version"}), 0);
   EXPECT_EQ(out.str().rfind("uvra-cli ", 0), 0u);
   ExpectUntouched();

@@ -24,10 +24,17 @@ std::optional<std::string> NoDisplayMessage(const char* programPath, const Envir
   (void)lookup;
   return std::nullopt;
 #else
-  if (IsSet(lookup, "QT_QPA_PLATFORM") || IsSet(lookup, "DISPLAY") || IsSet(lookup, "WAYLAND_DISPLAY")) {
+  const std::string missing = ProgramName(programPath) + " needs a display: none found (";
+  if (IsSet(lookup, "QT_QPA_PLATFORM")) {
+    // A platform chosen by hand: its own display must be there. Anything
+    // else (offscreen, a list to try, a platform's options) is Qt's to judge.
+    const std::string platform = lookup("QT_QPA_PLATFORM");
+    if (platform == "xcb" && !IsSet(lookup, "DISPLAY")) return missing + "DISPLAY)";
+    if (platform == "wayland" && !IsSet(lookup, "WAYLAND_DISPLAY")) return missing + "WAYLAND_DISPLAY)";
     return std::nullopt;
   }
-  return ProgramName(programPath) + " needs a display: none found (DISPLAY or WAYLAND_DISPLAY)";
+  if (IsSet(lookup, "DISPLAY") || IsSet(lookup, "WAYLAND_DISPLAY")) return std::nullopt;
+  return missing + "DISPLAY or WAYLAND_DISPLAY)";
 #endif
 }
 

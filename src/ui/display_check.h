@@ -12,8 +12,9 @@ namespace ui {
 // Reads one environment variable; null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// The line to print when no display can be found: no QT_QPA_PLATFORM chooses
-// a platform, and neither DISPLAY nor WAYLAND_DISPLAY names one. Empty when
+// The line to print when no display can be found: neither DISPLAY nor
+// WAYLAND_DISPLAY names one, or QT_QPA_PLATFORM chooses xcb or wayland by
+// hand and that one's display is not named. Empty when
 // the window can try to open (always on Windows, whose desktop is always
 // there). `programPath` is argv[0]; the line names the program as invoked.
 std::optional<std::string> NoDisplayMessage(const char* programPath, const EnvironmentLookup& lookup);

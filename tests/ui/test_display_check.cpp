@@ -47,7 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"no program name", nullptr, {}, "uvra needs a display: none found (DISPLAY or WAYLAND_DISPLAY)"},
         DisplayCase{"an X display", "uvra-demo", {{"DISPLAY", ":0"}}, std::nullopt},
         DisplayCase{"a Wayland display", "uvra-demo", {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt},
-        DisplayCase{"a platform chosen", "uvra-demo", {{"QT_QPA_PLATFORM", "offscreen"}}, std::nullopt}),
+        DisplayCase{"a platform chosen", "uvra-demo", {{"QT_QPA_PLATFORM", "offscreen"}}, std::nullopt},
+        DisplayCase{"xcb chosen without an X display", "uvra-demo",
+                    {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+                    "uvra-demo needs a display: none found (DISPLAY)"},
+        DisplayCase{"xcb chosen with an X display", "uvra-demo", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":0"}},
+                    std::nullopt},
+        DisplayCase{"wayland chosen without its display", "uvra", {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}},
+                    "uvra needs a display: none found (WAYLAND_DISPLAY)"},
+        DisplayCase{"a list of platforms to try", "uvra-demo", {{"QT_QPA_PLATFORM", "wayland;xcb"}}, std::nullopt}),
     [](const testing::TestParamInfo<DisplayCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -85,6 +85,38 @@ TEST(WindowPlacementTest, CentredOnEveryStart) {
   }
 }
 
+// The programs show the window before its components are made: centred all
+// the same, and its first paint shows what a window shown afterwards shows.
+TEST(WindowPlacementTest, ShownBeforeItsComponentsCentredAndComplete) {
+  FormRig early(true);
+  early.form.USBTimer->stop();
+  ASSERT_TRUE(early.form.isVisible());
+  FormRig late;
+  late.form.USBTimer->stop();
+  late.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&early.form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&late.form));
+
+  const auto earlyWidgets = early.form.findChildren<QWidget*>();
+  const auto lateWidgets = late.form.findChildren<QWidget*>();
+  ASSERT_EQ(earlyWidgets.size(), lateWidgets.size());
+  for (qsizetype i = 0; i < earlyWidgets.size(); ++i) {
+    SCOPED_TRACE(lateWidgets[i]->metaObject()->className());
+    EXPECT_EQ(earlyWidgets[i]->isVisible(), lateWidgets[i]->isVisible());
+    EXPECT_EQ(earlyWidgets[i]->geometry(), lateWidgets[i]->geometry());
+  }
+  EXPECT_FALSE(early.form.WriteProgress->isVisible());
+  EXPECT_FALSE(early.form.Chart->isVisible());
+  EXPECT_TRUE(early.form.Button1->isVisible());
+
+  const QRect available = early.form.screen()->availableGeometry();
+  const auto offset = [&] { return early.form.frameGeometry().center() - available.center(); };
+  const auto centred = [&] { return std::abs(offset().x()) <= 1 && std::abs(offset().y()) <= 1; };
+  (void)QTest::qWaitFor(centred, 2000);
+  QTest::qWait(300);
+  EXPECT_TRUE(centred()) << "off centre by " << offset().x() << "," << offset().y();
+}
+
 TEST_F(WindowStatesTest, RestoredFromMaximizedItReturnsWhereItWas) {
   QTest::qWait(300);  // centred and framed: the window is the user's to move
   rig.form.move(123, 87);

@@ -66,7 +66,7 @@ struct FormServices {
   // made. The programs show the window here: the window manager frames and
   // maps it while the components are made, and its first paint, which comes
   // only once the message loop runs, shows it complete.
-  std::function<void(QWidget& window)> beforeComponents;
+  std::function<void(QWidget& window)> beforeComponents = nullptr;
 };
 
 class CloseWhileBusy;

@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "ui/app_title.h"
 #include "ui/display_check.h"
-#include "ui/font_warm_up.h"
 #include "ui/locale_change_forwarder.h"
 #include "ui/main_form.h"
 #include "ui/program_arguments.h"
@@ -53,7 +52,6 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   // The program takes no command-line arguments: Qt is handed the program's
   // name only, so that its own options (-reverse, -qwindowtitle, ...) do nothing.
   ProgramNameOnly arguments(argc, argv);
-  FontConfigWarmUp fonts;  // while Qt connects to the display
   QApplication app(arguments.argc, arguments.argv.data());
   const QString title = QString::fromUtf8(kAppTitle);
   QApplication::setApplicationName(QStringLiteral("uvra"));
@@ -69,10 +67,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
   // it meanwhile; its first paint shows it complete.
-  TMainForm mainForm({.usb = usb, .clock = clock, .pump = pump, .beforeComponents = [&fonts](QWidget& window) {
-                         window.show();
-                         fonts.Wait();  // the components measure their texts
-                       }});
+  TMainForm mainForm(
+      {.usb = usb, .clock = clock, .pump = pump, .beforeComponents = [](QWidget& window) { window.show(); }});
   return QApplication::exec();
 }
 

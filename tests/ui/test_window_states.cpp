@@ -3,6 +3,7 @@
 
 #include <QTimer>
 #include <QGroupBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest/QTest>
@@ -12,6 +13,7 @@
 #include <QScreen>
 
 #include "form_fixture.h"
+#include "ui/history_chart.h"
 #include "ui/program_arguments.h"
 
 namespace uitest {
@@ -86,8 +88,8 @@ TEST(WindowPlacementTest, CentredOnEveryStart) {
 }
 
 // The programs show the window before its components are made: centred all
-// the same, and its first paint shows what a window shown afterwards shows.
-TEST(WindowPlacementTest, ShownBeforeItsComponentsCentredAndComplete) {
+// the same, with the same components shown as in a window shown after them.
+TEST(WindowPlacementTest, ShownBeforeItsComponentsCentredWithTheSameComponents) {
   FormRig early(true);
   early.form.USBTimer->stop();
   ASSERT_TRUE(early.form.isVisible());

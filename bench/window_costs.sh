@@ -5,6 +5,8 @@
 # bench/window_probe.cpp:
 #   - start-up: from starting the program until its window is mapped, wall
 #     time and the program's CPU time until then (median of RUNS starts);
+#     and until the window first shows its complete picture, wall and CPU
+#     time (median of another RUNS starts);
 #   - idle cost: the CPU time that the running window uses per 10 s, at the
 #     design size and maximized (median of RUNS spans of SECONDS);
 #   - the window poll benchmark on the xcb platform.
@@ -40,18 +42,20 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
 results="$(mktemp -d)"
 trap 'kill "$wm" 2>/dev/null || true; rm -rf "$results"' EXIT
 
-echo "start-up: $runs starts of each, interleaved" >&2
+echo "start-up: $runs starts of each until mapped and $runs until painted, interleaved" >&2
 for _ in $(seq "$runs"); do
   for name in bare uvra-demo uvra; do
     case "$name" in bare) program="$bare" ;; uvra-demo) program="$demo" ;; uvra) program="$uvra" ;; esac
     "$probe" map-time -- "$program" >>"$results/map-$name" 2>/dev/null || true
+    "$probe" paint-time -- "$program" >>"$results/paint-$name" 2>/dev/null || true
   done
 done
 {
-  printf 'Start-up (until mapped)\tWall ms\tCPU ms\n'
+  printf 'Start-up\tmapped: wall ms\tCPU ms\tcomplete paint: wall ms\tCPU ms\n'
   for name in bare uvra-demo uvra; do
-    printf '%s\t%s\t%s\n' "$name" "$(cut -d' ' -f1 "$results/map-$name" | median)" \
-      "$(cut -d' ' -f2 "$results/map-$name" | median)"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(cut -d' ' -f1 "$results/map-$name" | median)" \
+      "$(cut -d' ' -f2 "$results/map-$name" | median)" "$(cut -d' ' -f2 "$results/paint-$name" | median)" \
+      "$(cut -d' ' -f3 "$results/paint-$name" | median)"
   done
 } | column -t -s $'\t'
 echo

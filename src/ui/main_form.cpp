@@ -60,8 +60,10 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       decimalSeparator_(LocaleDecimalSeparator()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
+  new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
+  if (services.beforeComponents) services.beforeComponents(*this);
   CreateComponents();
-  new WindowPlacement(*this, kDesignClientSize);  // owned by the window
+  if (isVisible()) ShowComponents();
   ConnectHandlers();
   USBTimer->start();
   RunHandler([this] { FormCreate(); });
@@ -139,6 +141,14 @@ void TMainForm::CreateComponents() {
 
   exchangeLock_ = std::make_unique<ExchangeLock>(
       *this, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1}, *SettingsStringGrid);
+}
+
+void TMainForm::ShowComponents() {
+  // A child made after its window was shown stays hidden until shown itself;
+  // those hidden on purpose (the write progress, the chart without room) stay so.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+  }
 }
 
 void TMainForm::SetSettingsExchangeRunning(const std::string& kind) {

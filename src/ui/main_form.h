@@ -17,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ struct FormServices {
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
   QuestionAsker askQuestion = AskQuestion;  // the window's yes-or-no questions
+  // Runs once the window has its size and title, before its components are
+  // made. The programs show the window here: the window manager frames and
+  // maps it while the components are made, and its first paint, which comes
+  // only once the message loop runs, shows it complete.
+  std::function<void(QWidget& window)> beforeComponents = nullptr;
 };
 
 class CloseWhileBusy;
@@ -178,6 +184,8 @@ class TMainForm : public QWidget {
   void ShowCalibrationCheck(const model::CheckResult& result);
 
   void CreateComponents();
+  // After a show before the components: those that Qt would have shown with the window.
+  void ShowComponents();
   void ConnectHandlers();
   void PlaceStatusBar();
   void PlaceChart();

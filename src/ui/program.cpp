@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QPixmap>
 
 #include "link/usb.h"
 #include "platform/clock.h"
@@ -19,10 +21,21 @@
 namespace ui {
 namespace {
 
+// A reader of `format` only. Without format detection, Qt asks no image
+// format plug-in that does not name `format`: asking them all would load
+// every installed plug-in (and its libraries) at each start.
+std::unique_ptr<QImageReader> ReaderOf(const QString& path, const char* format) {
+  auto reader = std::make_unique<QImageReader>(path, format);
+  reader->setAutoDetectImageFormat(false);
+  return reader;
+}
+
 QIcon ApplicationIcon() {
-  QIcon icon(QStringLiteral(":/icons/uvra.png"));
-  // The scalable picture, where the toolkit can render it.
-  if (QImageReader::supportedImageFormats().contains("svg")) icon.addFile(QStringLiteral(":/icons/uvra.svg"));
+  // PNG is built into Qt.
+  QIcon icon(QPixmap::fromImage(ReaderOf(QStringLiteral(":/icons/uvra.png"), "png")->read()));
+  // The scalable picture, where a plug-in can render it.
+  const QString svg = QStringLiteral(":/icons/uvra.svg");
+  if (ReaderOf(svg, "svg")->canRead()) icon.addFile(svg);
   return icon;
 }
 
@@ -51,8 +64,11 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   USB usb(backend);
   platform::SteadyClock clock;
   QtMessagePump pump;
-  TMainForm mainForm({.usb = usb, .clock = clock, .pump = pump});
-  mainForm.show();  // centred on the screen, frame included, once it has one
+  // Shown centred on the screen, frame included, once it has one. It is
+  // mapped before its components are made, so that the window manager frames
+  // it meanwhile; its first paint shows it complete.
+  TMainForm mainForm(
+      {.usb = usb, .clock = clock, .pump = pump, .beforeComponents = [](QWidget& window) { window.show(); }});
   return QApplication::exec();
 }
 

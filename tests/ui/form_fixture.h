@@ -18,6 +18,11 @@
 namespace uitest {
 
 struct FormRig {
+  FormRig() = default;
+  // A window shown before its components are made, as the programs start it.
+  explicit FormRig(bool shownBeforeComponents) : shownBeforeComponents(shownBeforeComponents) {}
+
+  bool shownBeforeComponents = false;
   platform::ManualClock clock;
   sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
@@ -46,7 +51,9 @@ struct FormRig {
                           [this](std::string_view question) {
                             questionsAsked.emplace_back(question);
                             return answerYes;
-                          }}};
+                          },
+                      .beforeComponents = shownBeforeComponents ? [](QWidget& window) { window.show(); }
+                                                                : std::function<void(QWidget&)>()}};
 
   void AddAdapter(sim::Responder responder) {
     bus.AddDevice({.path = sim::kAdapterPath,

@@ -3,6 +3,7 @@
 
 #include <QTimer>
 #include <QGroupBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest/QTest>
@@ -12,6 +13,7 @@
 #include <QScreen>
 
 #include "form_fixture.h"
+#include "ui/history_chart.h"
 #include "ui/program_arguments.h"
 
 namespace uitest {
@@ -83,6 +85,38 @@ TEST(WindowPlacementTest, CentredOnEveryStart) {
     EXPECT_TRUE(centred()) << "frame at " << rig.form.frameGeometry().x() << "," << rig.form.frameGeometry().y()
                            << ", off centre by " << offset().x() << "," << offset().y();
   }
+}
+
+// The programs show the window before its components are made: centred all
+// the same, with the same components shown as in a window shown after them.
+TEST(WindowPlacementTest, ShownBeforeItsComponentsCentredWithTheSameComponents) {
+  FormRig early(true);
+  early.form.USBTimer->stop();
+  ASSERT_TRUE(early.form.isVisible());
+  FormRig late;
+  late.form.USBTimer->stop();
+  late.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&early.form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&late.form));
+
+  const auto earlyWidgets = early.form.findChildren<QWidget*>();
+  const auto lateWidgets = late.form.findChildren<QWidget*>();
+  ASSERT_EQ(earlyWidgets.size(), lateWidgets.size());
+  for (qsizetype i = 0; i < earlyWidgets.size(); ++i) {
+    SCOPED_TRACE(lateWidgets[i]->metaObject()->className());
+    EXPECT_EQ(earlyWidgets[i]->isVisible(), lateWidgets[i]->isVisible());
+    EXPECT_EQ(earlyWidgets[i]->geometry(), lateWidgets[i]->geometry());
+  }
+  EXPECT_FALSE(early.form.WriteProgress->isVisible());
+  EXPECT_FALSE(early.form.Chart->isVisible());
+  EXPECT_TRUE(early.form.Button1->isVisible());
+
+  const QRect available = early.form.screen()->availableGeometry();
+  const auto offset = [&] { return early.form.frameGeometry().center() - available.center(); };
+  const auto centred = [&] { return std::abs(offset().x()) <= 1 && std::abs(offset().y()) <= 1; };
+  (void)QTest::qWaitFor(centred, 2000);
+  QTest::qWait(300);
+  EXPECT_TRUE(centred()) << "off centre by " << offset().x() << "," << offset().y();
 }
 
 TEST_F(WindowStatesTest, RestoredFromMaximizedItReturnsWhereItWas) {

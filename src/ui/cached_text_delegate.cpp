@@ -4,9 +4,10 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
-#include <QTextOption>
 
 #include <algorithm>
+
+#include "ui/one_line_layout.h"
 
 namespace ui {
 namespace {
@@ -54,17 +55,8 @@ const QTextLayout& CachedTextDelegate::LayoutFor(const QString& text, const QFon
 
   // One line in the cell's width, as the style lays out an item's text.
   auto layout = std::make_shared<QTextLayout>(text, font);
-  QTextOption textOption;
-  textOption.setWrapMode(QTextOption::ManualWrap);
-  textOption.setTextDirection(Qt::LeftToRight);
-  textOption.setAlignment(Qt::AlignLeft);
-  layout->setTextOption(textOption);
   layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  line.setLineWidth(lineWidth);
-  line.setPosition(QPointF(0, 0));
-  layout->endLayout();
+  LayOutOneLine(*layout, lineWidth);
   return *kept_.insert(text, {std::move(layout), uses_})->layout;
 }
 

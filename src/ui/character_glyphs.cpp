@@ -3,27 +3,10 @@
 #include <QList>
 #include <QPointF>
 #include <QTextLayout>
-#include <QTextOption>
+
+#include "ui/one_line_layout.h"
 
 namespace ui {
-namespace {
-
-// One left-to-right line, as the item delegate lays out a cell's text.
-void LayOut(QTextLayout& layout, const QString& text, const QFont& font) {
-  layout.setText(text);
-  layout.setFont(font);
-  QTextOption textOption;
-  textOption.setWrapMode(QTextOption::ManualWrap);
-  textOption.setTextDirection(Qt::LeftToRight);
-  textOption.setAlignment(Qt::AlignLeft);
-  layout.setTextOption(textOption);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setPosition(QPointF(0, 0));
-  layout.endLayout();
-}
-
-}  // namespace
 
 CharacterGlyphs::CharacterGlyphs(const QFont& font) : font_(font) {
   slots_.fill(kNone);
@@ -38,8 +21,8 @@ CharacterGlyphs::CharacterGlyphs(const QFont& font) : font_(font) {
       pairs += QChar(second);
     }
   }
-  QTextLayout layout;
-  LayOut(layout, pairs, font);
+  QTextLayout layout(pairs, font);
+  LayOutOneLine(layout, std::nullopt);
   const QList<QGlyphRun> runs = layout.glyphRuns();
   if (runs.size() != 1) return;  // a second font stands in for some character
   const QList<quint32> glyphs = runs.front().glyphIndexes();
@@ -66,8 +49,8 @@ CharacterGlyphs::CharacterGlyphs(const QFont& font) : font_(font) {
   // A line's natural width ends with the whole of its last glyph, which may
   // reach beyond the glyph's advance.
   for (std::size_t slot = 0; slot < kCount; ++slot) {
-    QTextLayout alone;
-    LayOut(alone, QString(QChar(kCharacters[slot])), font);
+    QTextLayout alone(QString(QChar(kCharacters[slot])), font);
+    LayOutOneLine(alone, std::nullopt);
     lastWidth_[slot] = alone.lineAt(0).naturalTextWidth();
   }
   height_ = layout.boundingRect().size().toSize().height();

@@ -9,13 +9,13 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <QTableWidget>
-#include <QTextOption>
 
 #include <memory>
 
 #include "form_fixture.h"
 #include "reading_fonts.h"
 #include "ui/character_glyphs.h"
+#include "ui/one_line_layout.h"
 
 namespace uitest {
 namespace {
@@ -27,16 +27,7 @@ struct Laid {
 };
 Laid LayOut(const QString& text, const QFont& font) {
   Laid laid{std::make_unique<QTextLayout>(text, font), {}};
-  QTextOption textOption;
-  textOption.setWrapMode(QTextOption::ManualWrap);
-  textOption.setTextDirection(Qt::LeftToRight);
-  textOption.setAlignment(Qt::AlignLeft);
-  laid.layout->setTextOption(textOption);
-  laid.layout->beginLayout();
-  QTextLine line = laid.layout->createLine();
-  line.setLineWidth(200);
-  line.setPosition(QPointF(0, 0));
-  laid.layout->endLayout();
+  ui::LayOutOneLine(*laid.layout, 200);
   const QList<QGlyphRun> runs = laid.layout->glyphRuns();
   if (runs.size() == 1) laid.glyphs = runs.front();
   return laid;

@@ -18,7 +18,8 @@ inline const std::vector<QString> kReadings = {
 };
 
 // The fonts to compare in: the status table's own, and others with other
-// metrics, kerning and hinting (URW Gothic kerns the readings' characters).
+// metrics, kerning and hinting (the glyph cache refuses URW Gothic here, so
+// its readings take the layout).
 inline std::vector<QFont> ReadingFonts(const QFont& tableFont) {
   std::vector<QFont> fonts = {tableFont};
   for (const auto& [family, size, bold, italic] : std::vector<std::tuple<const char*, int, bool, bool>>{

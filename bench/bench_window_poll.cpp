@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QFile>
 #include <QTableWidget>
 #include <QtGlobal>
@@ -25,14 +26,18 @@
 
 namespace {
 
-// Counts the paint events that reach one widget.
+// Counts the paint events that reach one widget and the pixels they repaint.
 class PaintCounter final : public QObject {
  public:
   int paints = 0;
+  long pixels = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) pixels += rect.width() * rect.height();
+    }
     return QObject::eventFilter(watched, event);
   }
 };
@@ -76,6 +81,7 @@ void BM_WindowPollPainted(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   counter.paints = 0;
+  counter.pixels = 0;
   long changedCells = 0;
   QObject::connect(rig.form.StateStringGrid->model(), &QAbstractItemModel::dataChanged,
                    [&changedCells](const QModelIndex& first, const QModelIndex& last) {
@@ -87,6 +93,7 @@ void BM_WindowPollPainted(benchmark::State& state) {
   }
   const auto polls = static_cast<double>(state.iterations());
   state.counters["table_paints_per_poll"] = counter.paints / polls;
+  state.counters["table_pixels_per_poll"] = static_cast<double>(counter.pixels) / polls;
   state.counters["cells_changed_per_poll"] = static_cast<double>(changedCells) / polls;
   state.SetItemsProcessed(state.iterations());
 }

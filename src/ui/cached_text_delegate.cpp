@@ -1,9 +1,13 @@
 #include "ui/cached_text_delegate.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
-#include <QTextOption>
+
+#include <algorithm>
+
+#include "ui/one_line_layout.h"
 
 namespace ui {
 namespace {
@@ -51,17 +55,8 @@ const QTextLayout& CachedTextDelegate::LayoutFor(const QString& text, const QFon
 
   // One line in the cell's width, as the style lays out an item's text.
   auto layout = std::make_shared<QTextLayout>(text, font);
-  QTextOption textOption;
-  textOption.setWrapMode(QTextOption::ManualWrap);
-  textOption.setTextDirection(Qt::LeftToRight);
-  textOption.setAlignment(Qt::AlignLeft);
-  layout->setTextOption(textOption);
   layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  line.setLineWidth(lineWidth);
-  line.setPosition(QPointF(0, 0));
-  layout->endLayout();
+  LayOutOneLine(*layout, lineWidth);
   return *kept_.insert(text, {std::move(layout), uses_})->layout;
 }
 
@@ -86,22 +81,38 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
   const int margin = TextMargin(*style, widget);
   const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-  const QTextLayout& layout = LayoutFor(text, opt.font, textRect.width());
-  const QRect layoutRect =
-      QStyle::alignedRect(opt.direction, opt.displayAlignment, layout.boundingRect().size().toSize(), textRect);
 
   QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
   if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
   const QPen pen = painter->pen();
   painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                  : QPalette::Text));
-  if (layout.lineAt(0).naturalTextWidth() <= textRect.width()) {
-    layout.draw(painter, layoutRect.topLeft());  // well inside the cell: nothing to cut
+  // Where the style's layout would stand: its bounding box aligned in the text rectangle.
+  const auto origin = [&](qreal naturalWidth, qreal height) {
+    const QSizeF bounds(std::max<qreal>(textRect.width(), naturalWidth), height);
+    return QStyle::alignedRect(opt.direction, opt.displayAlignment, bounds.toSize(), textRect).topLeft();
+  };
+  // A text too long for its cell is cut at the cell's edge.
+  const auto draw = [&](qreal naturalWidth, const auto& drawText) {
+    if (naturalWidth <= textRect.width()) {
+      drawText();  // well inside the cell: nothing to cut
+    } else {
+      painter->save();
+      painter->setClipRect(opt.rect);
+      drawText();
+      painter->restore();
+    }
+  };
+
+  if (!glyphs_ || glyphs_->Font() != opt.font) glyphs_.emplace(opt.font);
+  if (const auto line = glyphs_->Place(text)) {
+    const QPoint topLeft = origin(line->naturalWidth, line->height);
+    draw(line->naturalWidth, [&] { painter->drawGlyphRun(topLeft, line->glyphs); });
   } else {
-    painter->save();
-    painter->setClipRect(opt.rect);  // a text too long for its cell is cut at its edge
-    layout.draw(painter, layoutRect.topLeft());
-    painter->restore();
+    const QTextLayout& layout = LayoutFor(text, opt.font, textRect.width());
+    const QRectF bounds = layout.boundingRect();
+    const QPoint topLeft = origin(bounds.width(), bounds.height());
+    draw(layout.lineAt(0).naturalTextWidth(), [&] { layout.draw(painter, topLeft); });
   }
   painter->setPen(pen);
 }

@@ -3,7 +3,9 @@
 // The style lays an item's text out several times at every paint; this
 // painter lays each text out once and keeps the most recent ones, so that a
 // reading that comes back (as live values hover around theirs) is drawn from
-// its kept layout. Draws what QStyledItemDelegate draws, pixel for pixel.
+// its kept layout. A reading written only with digits, signs and separators
+// is not laid out at all: it is put together from glyphs shaped once per font
+// (CharacterGlyphs). Draws what QStyledItemDelegate draws, pixel for pixel.
 
 #include <QFont>
 #include <QHash>
@@ -13,6 +15,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "ui/character_glyphs.h"
 
 namespace ui {
 
@@ -38,6 +43,7 @@ class CachedTextDelegate final : public QStyledItemDelegate {
   mutable int lineWidth_ = -1;
   mutable QHash<QString, KeptLayout> kept_;
   mutable std::uint64_t uses_ = 0;
+  mutable std::optional<CharacterGlyphs> glyphs_;
 };
 
 }  // namespace ui

@@ -1,7 +1,9 @@
 // The status table's cell painter draws exactly what the standard delegate
 // draws: the whole table compared pixel for pixel, with the texts of a poll,
 // after they change, with one kept text drawn in two cells, with a selection
-// and the focus, and with texts too long for their cell.
+// and the focus, and with texts too long for their cell. The readings, drawn
+// from glyphs shaped once per font, also in other fonts and over a charge
+// cycle of the simulated battery with either decimal separator.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@
 #include <QTableWidget>
 
 #include "form_fixture.h"
+#include "model/status_texts.h"
+#include "reading_fonts.h"
+#include "sim/controller_model.h"
 #include "ui/grid_cells.h"
 
 namespace uitest {
@@ -59,6 +64,38 @@ TEST(CachedTextDelegate, DrawsTheStatusTableAsTheStandardDelegate) {
 
   grid.clearFocus();
   ExpectSamePixels(grid, "the selection without the focus");
+}
+
+TEST(CachedTextDelegate, DrawsReadingsInOtherFontsAsTheStandardDelegate) {
+  FormRig rig;
+  rig.form.show();
+  QTableWidget& grid = *rig.form.StateStringGrid;
+  for (const QFont& font : ReadingFonts(grid.font())) {
+    SCOPED_TRACE(font.toString().toStdString());
+    grid.setFont(font);
+    for (std::size_t first = 0; first < kReadings.size(); first += model::kStatusRowCount) {
+      for (int row = 0; row < static_cast<int>(model::kStatusRowCount); ++row) {
+        const std::size_t reading = (first + static_cast<std::size_t>(row)) % kReadings.size();
+        ui::SetCellText(grid, 1, row, kReadings[reading]);
+      }
+      ExpectSamePixels(grid, "readings");
+    }
+  }
+}
+
+TEST(CachedTextDelegate, DrawsAChargeCycleAsTheStandardDelegate) {
+  FormRig rig;
+  rig.form.show();
+  QTableWidget& grid = *rig.form.StateStringGrid;
+  sim::ControllerModel battery{7};
+  battery.chargeCycle.emplace(7);
+  for (int poll = 0; poll < 40; ++poll) {
+    // Ten minutes between the compared polls: charging, balancing and resting.
+    for (int step = 0; step < 750; ++step) battery.Step();
+    const auto texts = model::StatusTexts(battery.CurrentStatus(), poll % 2 == 0 ? '.' : ',');
+    SetColumn(grid, {texts.begin(), texts.end()});
+    ExpectSamePixels(grid, ("poll " + std::to_string(poll)).c_str());
+  }
 }
 
 }  // namespace

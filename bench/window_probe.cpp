@@ -122,6 +122,27 @@ void Maximize(xcb_connection_t* x, xcb_window_t root, xcb_window_t window) {
   xcb_flush(x);
 }
 
+// Asks for the window to be maximized until it is as wide as most of the
+// screen: a window manager busy framing the new window may drop the first
+// request, and the idle span must not include the maximized window's first
+// repaint.
+bool MaximizeAndWait(xcb_connection_t* x, xcb_window_t root, xcb_window_t window) {
+  Reply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, root), nullptr));
+  if (!rootGeometry) return false;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  auto nextRequest = Clock::now();
+  while (Clock::now() < deadline) {
+    if (Clock::now() >= nextRequest) {
+      Maximize(x, root, window);
+      nextRequest = Clock::now() + std::chrono::milliseconds(500);
+    }
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
+    if (geometry && geometry->width * 10 >= rootGeometry->width * 9) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // On-CPU time of every thread of `pid`, in nanoseconds (the scheduler's
 // account, finer than the clock ticks of /proc/PID/stat).
 long long CpuNanoseconds(pid_t pid) {
@@ -354,7 +375,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (maximize) Maximize(x, root, *window);
+  if (maximize && !MaximizeAndWait(x, root, *window)) {
+    std::fprintf(stderr, "window_probe: %s was not maximized by the window manager\n", program[0]);
+    Stop(pid);
+    return 1;
+  }
   std::this_thread::sleep_for(kSettle);
   const long long nsBefore = CpuNanoseconds(pid);
   const long long ticksBefore = CpuTicks(pid);

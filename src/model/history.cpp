@@ -160,6 +160,18 @@ struct History::Chunk {
   }
 
 
+  // Every series of the blocks [first, last) into `into`; their marks together.
+  std::uint8_t TakeRun(std::size_t first, std::size_t last, std::array<Extremes, kSeriesCount>& into) const {
+    std::array<Extremes, kSeriesCount> e = into;
+    std::uint8_t together = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      Take(i, e);
+      together |= marks[i];
+    }
+    into = e;
+    return together;
+  }
+
   // Every series of block i into `into`, one extreme each.
   void Take(std::size_t i, std::array<Extremes, kSeriesCount>& into) const {
     into[static_cast<std::size_t>(Series::Cell1)].Take(floats[kCell1][i]);
@@ -484,13 +496,19 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
       if (chunk.isGap[i]) {
         gap = true;
         sampleBefore = false;
-      } else {
-        if (joined < 0) joined = sampleBefore ? 1 : 0;
-        sampleBefore = true;
-        chunk.Take(i, e);
-        marks |= chunk.marks[i];
+        ++i;
+        continue;
       }
-      ++i;
+      // The blocks from here on in this column, up to the next group or gap,
+      // taken in one tight run.
+      const std::size_t stop = std::min(chunk.size, (i / Chunk::kGroup + 1) * Chunk::kGroup);
+      const std::int64_t before = limit - chunk.baseMs;
+      std::size_t k = i + 1;
+      while (k < stop && static_cast<std::int64_t>(chunk.offsetMs[k]) < before && chunk.isGap[k] == 0) ++k;
+      if (joined < 0) joined = sampleBefore ? 1 : 0;
+      sampleBefore = true;
+      marks |= chunk.TakeRun(i, k, e);
+      i = k;
     }
   }
   if (limit != kNoColumn) storeColumn();

@@ -18,9 +18,14 @@ ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int ma
   double low = dataLow;
   double high = dataHigh;
   if (high - low < minimumRange) {
-    const double middle = (low + high) / 2;
-    low = middle - minimumRange / 2;
-    high = middle + minimumRange / 2;
+    // Too little spread for a scale of its own: a quarter more than the
+    // least range, its middle on a quarter of it, so that the scale stays
+    // while the values wander within that quarter (an idle pack's readings
+    // move a millivolt at a time).
+    const double quarter = minimumRange / 4;
+    const double middle = std::round((low + high) / 2 / quarter) * quarter;
+    low = middle - minimumRange * 0.625;
+    high = middle + minimumRange * 0.625;
   }
   const double room = (high - low) * 0.08;
   // 1, 2 or 5 times a power of ten, the smallest that keeps to maxTicks.

@@ -17,8 +17,8 @@ struct ValueScale {
 };
 
 // A scale around [dataLow, dataHigh] (NaN when there is no data), never
-// narrower than `minimumRange`, with a little room above and below, and about
-// `maxTicks` ticks at most.
+// narrower than `minimumRange`, with a little room above and below, its ends
+// on a fifth of a tick step, and about `maxTicks` ticks at most.
 ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int maxTicks);
 
 // A number with `decimals` digits after `separator`, no thousands separator.

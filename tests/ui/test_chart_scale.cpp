@@ -25,9 +25,10 @@ TEST_P(ChartScale, HoldsTheDataOnFifthsOfAStepAndKeepsStillForSmallMoves) {
   const ui::ValueScale scale = ui::FitScale(c.low, c.high, c.minimumRange, c.maxTicks);
   EXPECT_LT(scale.low, c.low);
   EXPECT_GT(scale.high, c.high);
-  // The data fills most of the pane: a spike reaches near its edge.
+  // The data fills most of the pane: a spike reaches near its edge. Data of
+  // less than the least range gets a little more.
   const double range = std::max(c.high - c.low, c.minimumRange);
-  EXPECT_GE(range / (scale.high - scale.low), 0.7);
+  EXPECT_GE(range / (scale.high - scale.low), c.high - c.low < c.minimumRange ? 0.6 : 0.7);
   EXPECT_LE((scale.high - scale.low) / scale.step, c.maxTicks + 2);
   const double fifth = scale.step / 5;
   EXPECT_NEAR(0, std::remainder(scale.low, fifth), fifth * 1e-6);
@@ -43,6 +44,23 @@ TEST_P(ChartScale, HoldsTheDataOnFifthsOfAStepAndKeepsStillForSmallMoves) {
     previous = next;
   }
   EXPECT_LE(changes, 20);
+}
+
+// Readings that wander by a millivolt or so, as an idle pack's do: the scale
+// changes now and then (where they cross a quarter of the least range), not
+// with every poll.
+TEST(ChartScaleStill, ReadingsWanderingWithinTheLeastRange) {
+  int changes = 0;
+  ui::ValueScale previous = ui::FitScale(3.6101, 3.6113, 0.02, 6);
+  for (int i = 1; i <= 400; ++i) {
+    const double wander = 0.002 * std::sin(i * 0.05) + 0.00001 * i;
+    const ui::ValueScale next = ui::FitScale(3.6101 + wander, 3.6113 + wander, 0.02, 6);
+    EXPECT_LT(next.low, 3.6101 + wander);
+    EXPECT_GT(next.high, 3.6113 + wander);
+    if (next.low != previous.low || next.high != previous.high) ++changes;
+    previous = next;
+  }
+  EXPECT_LE(changes, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, ChartScale,

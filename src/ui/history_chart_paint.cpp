@@ -227,11 +227,6 @@ bool SameScale(const ValueScale& a, const ValueScale& b) {
   return a.low == b.low && a.high == b.high && a.first == b.first && a.step == b.step && a.decimals == b.decimals;
 }
 
-bool SameScales(const std::array<ValueScale, HistoryChart::kPaneCount>& a,
-                const std::array<ValueScale, HistoryChart::kPaneCount>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), SameScale);
-}
-
 }  // namespace
 
 void HistoryChart::paintEvent(QPaintEvent* event) {
@@ -253,8 +248,10 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
   const long long moved = (from - cache_.from).count();
   if (moved < 0 || moved % w != 0 || moved / w >= plot.width()) return all;
   const auto shift = static_cast<int>(moved / w);
+  // A value beyond the range in view may change its pane's scale: that pane
+  // is drawn again whole, with its value labels.
+  QRegion panesAnew;
   if (block != nullptr) {
-    // A value beyond the range in view may change its pane's scale.
     for (const PaneLook& look : PaneLooks()) {
       const std::size_t pane = static_cast<std::size_t>(look.pane);
       auto [low, high] = cache_.ranges[pane];
@@ -270,7 +267,10 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
       if (!wider) continue;
       const ValueScale scale = FitScale(low * look.factor, high * look.factor, look.minimumRange,
                                         std::max(2, PaneRect(look.pane).height() / kTickSpacing));
-      if (!SameScale(scale, cache_.scales[pane])) return all;
+      if (SameScale(scale, cache_.scales[pane])) continue;
+      const QRect r = PaneRect(look.pane);
+      const int lineHeight = QFontMetrics(font()).height();
+      panesAnew += QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(rect());
     }
   }
   // From the previous sample's column, where a line to the new one starts,
@@ -283,7 +283,7 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
     const int right = std::min(plot.width() - 1, columnOf(last) + 1);
     return QRect(plot.left() + left, plot.top(), right - left + 1, plot.height());
   };
-  PollChange change{QRegion(columns(previous, history_.Newest())), shift};
+  PollChange change{QRegion(columns(previous, history_.Newest())) + panesAnew, shift};
   // The oldest samples folded into their minutes, when that is in view. Should
   // it change a scale, the repaint finds out and draws all of the chart.
   if (changedOldest_ && changedOldest_->second >= from) {
@@ -375,8 +375,18 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
     return inView;
   };
   const bool redrawAll = redrawAll_ || !cache_.imageValid || plotImage_.size() != plot.size() ||
-                         cache_.paletteKey != pal.cacheKey() || !SameScales(cache_.scales, scales) ||
+                         cache_.paletteKey != pal.cacheKey() ||
                          keptTicks(cache_.tickColumns, static_cast<int>(shift_)) != keptTicks(tickColumns, 0);
+  // A pane whose scale changed is drawn again whole, with its value labels.
+  QRegion panesAnew;
+  for (const PaneLook& look : PaneLooks()) {
+    const auto pane = static_cast<std::size_t>(look.pane);
+    if (redrawAll || SameScale(cache_.scales[pane], scales[pane])) continue;
+    const QRect r = PaneRect(look.pane);
+    panesAnew += r;
+    const QRect withLabels = QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(rect());
+    if (!(QRegion(withLabels) - exposed).isEmpty()) update(withLabels);
+  }
   std::vector<QRect> clips;
   if (redrawAll) {
     if (plotImage_.size() != plot.size()) plotImage_ = QImage(plot.size(), QImage::Format_RGB32);
@@ -392,6 +402,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
       clips.emplace_back(plot.left() + static_cast<int>(first), plot.top(), right - static_cast<int>(first),
                          plot.height());
     }
+    for (const QRect& pane : panesAnew) clips.push_back(pane);
   }
   // A scale or the ticks changed where a poll seemed to touch a few columns
   // only: the rest of the chart is drawn at the next repaint.
@@ -406,10 +417,10 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   // painter calls. Text goes on top with the painter.
   // The columns whose rectangles and lines are made: those drawn into the
   // image and those put on screen.
-  ColumnRuns runs;
-  {
-    QRegion wanted = exposed.intersected(plot);
-    for (const QRect& clip : clips) wanted += clip;
+  auto runsOf = [&](const QRect& area, const std::vector<QRect>& drawn) {
+    ColumnRuns runs;
+    QRegion wanted = exposed.intersected(area);
+    for (const QRect& clip : drawn) wanted += clip;
     std::vector<std::pair<int, int>> spans;
     for (const QRect& r : wanted) spans.emplace_back(r.left() - plot.left(), r.right() + 1 - plot.left());
     std::sort(spans.begin(), spans.end());
@@ -422,21 +433,20 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
         runs.emplace_back(a, b);
       }
     }
-  }
+    return runs;
+  };
   const PlotRing ring{plot.width(), ringFirst_};
   PixelCanvas canvas(plotImage_, plot.topLeft(), ring);
-  // Every fill of the plot lands in the columns to draw only.
-  auto fill = [&canvas, &clips](const QRect& area, const QRect& clip, QRgb colour) {
-    for (const QRect& columns : clips) {
-      if (area.right() < columns.left() || area.left() > columns.right()) continue;
-      canvas.Fill(area, clip.intersected(columns), colour);
+  // Every fill of the plot lands in the parts to draw only: those of the
+  // whole plot, or of the pane at hand.
+  const std::vector<QRect>* drawn = &clips;
+  auto fill = [&canvas, &drawn](const QRect& area, const QRect& clip, QRgb colour) {
+    for (const QRect& part : *drawn) {
+      if (!area.intersects(part)) continue;
+      canvas.Fill(area, clip.intersected(part), colour);
     }
   };
   std::vector<std::uint8_t> drawColumn(static_cast<std::size_t>(std::max(n, 0)), 0);
-  for (const QRect& columns : clips) {
-    std::fill(drawColumn.begin() + std::clamp(columns.left() - plot.left(), 0, n),
-              drawColumn.begin() + std::clamp(columns.right() + 1 - plot.left(), 0, n), 1);
-  }
   // One-pixel columns, each only where it is to be drawn.
   auto fillColumns = [&](const std::vector<QRect>& columns, const QRect& clip, QRgb colour) {
     for (const QRect& r : columns) {
@@ -455,6 +465,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   fill(QRect(plot.left(), paneGapTop, plot.width(), plot.bottom() + 1 - paneGapTop), plot,
               pal.color(QPalette::Window).rgb());
 
+  std::vector<QRect> paneClips;
   struct Joins {
     QColor colour;
     QRect clip;
@@ -474,6 +485,19 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   for (const PaneLook& look : PaneLooks()) {
     const QRect rect = PaneRect(look.pane);
     if (rect.height() <= 4) continue;
+    // What of this pane is drawn into the image, and the columns whose
+    // rectangles and lines are made: those and those put on screen.
+    paneClips.clear();
+    for (const QRect& clip : clips) {
+      if (const QRect part = clip.intersected(rect); !part.isEmpty()) paneClips.push_back(part);
+    }
+    drawn = &paneClips;
+    std::fill(drawColumn.begin(), drawColumn.end(), 0);
+    for (const QRect& columns : paneClips) {
+      std::fill(drawColumn.begin() + std::clamp(columns.left() - plot.left(), 0, n),
+                drawColumn.begin() + std::clamp(columns.right() + 1 - plot.left(), 0, n), 1);
+    }
+    const ColumnRuns runs = runsOf(rect, paneClips);
     fill(rect, rect, base.rgb());
     auto shade = [&](QRgb colour, auto condition) {
       for (const auto& [runFirst, runLast] : runs) {

@@ -110,36 +110,33 @@ struct DayChart {
   }
 };
 
-// One repaint of the chart from nothing, as after a zoom: the span alternates
-// between 24 h and a minute more (the day is in view either way), so that
-// nothing of the previous repaint's columns is kept.
-void BM_ChartRepaint24h(benchmark::State& state) {
+// Repaints of the chart from nothing: `change` alters the view before each,
+// so that nothing of the previous repaint's columns is kept.
+template <typename Change>
+void RepaintAfterEach(benchmark::State& state, Change change) {
   DayChart day;
   QImage image(day.chart.size(), QImage::Format_ARGB32_Premultiplied);
-  bool longer = false;
+  bool flip = false;
   for (auto _ : state) {
-    longer = !longer;
-    day.chart.SetSpan(longer ? 24h + 1min : 24h);
+    flip = !flip;
+    change(day.chart, flip);
     QPainter painter(&image);
     day.chart.Render(painter);
   }
   state.counters["samples"] = static_cast<double>(day.chart.History().FullSamples());
 }
+
+// As after a zoom: the span alternates between 24 h and a minute more (the
+// day is in view either way).
+void BM_ChartRepaint24h(benchmark::State& state) {
+  RepaintAfterEach(state, [](ui::HistoryChart& chart, bool flip) { chart.SetSpan(flip ? 24h + 1min : 24h); });
+}
 BENCHMARK(BM_ChartRepaint24h)->Unit(benchmark::kMicrosecond);
 
-// The same after a resize: the width alternates by a pixel, so that the
-// plot's image is made anew as well.
+// As after a resize: the width alternates by a pixel, so that the plot's
+// image is made anew as well.
 void BM_ChartRepaintResized24h(benchmark::State& state) {
-  DayChart day;
-  QImage image(day.chart.size(), QImage::Format_ARGB32_Premultiplied);
-  int width = 1920;
-  for (auto _ : state) {
-    width = width == 1920 ? 1919 : 1920;
-    day.chart.resize(width, 500);
-    QPainter painter(&image);
-    day.chart.Render(painter);
-  }
-  state.counters["samples"] = static_cast<double>(day.chart.History().FullSamples());
+  RepaintAfterEach(state, [](ui::HistoryChart& chart, bool flip) { chart.resize(flip ? 1919 : 1920, 500); });
 }
 BENCHMARK(BM_ChartRepaintResized24h)->Unit(benchmark::kMicrosecond);
 

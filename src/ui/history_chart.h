@@ -87,6 +87,8 @@ class HistoryChart : public QWidget {
   // Where things are drawn, for tests and the read-out.
   QRect PlotRect() const;
   QRect PaneRect(Pane pane) const;
+  // A pane with its value labels left of it, what a change of its scale redraws.
+  QRect PaneWithLabels(Pane pane) const;
   static QColor CellColour(int cell);  // cell 1 to 4
 
   // What the context menu does; each says in a message box what failed.

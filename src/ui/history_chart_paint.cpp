@@ -229,6 +229,12 @@ bool SameScale(const ValueScale& a, const ValueScale& b) {
 
 }  // namespace
 
+QRect HistoryChart::PaneWithLabels(Pane pane) const {
+  const QRect r = PaneRect(pane);
+  const int lineHeight = QFontMetrics(font()).height();
+  return QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(rect());
+}
+
 void HistoryChart::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   Render(painter, event->region());
@@ -268,9 +274,7 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
       const ValueScale scale = FitScale(low * look.factor, high * look.factor, look.minimumRange,
                                         std::max(2, PaneRect(look.pane).height() / kTickSpacing));
       if (SameScale(scale, cache_.scales[pane])) continue;
-      const QRect r = PaneRect(look.pane);
-      const int lineHeight = QFontMetrics(font()).height();
-      panesAnew += QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(rect());
+      panesAnew += PaneWithLabels(look.pane);
     }
   }
   // From the previous sample's column, where a line to the new one starts,
@@ -382,9 +386,8 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   for (const PaneLook& look : PaneLooks()) {
     const auto pane = static_cast<std::size_t>(look.pane);
     if (redrawAll || SameScale(cache_.scales[pane], scales[pane])) continue;
-    const QRect r = PaneRect(look.pane);
-    panesAnew += r;
-    const QRect withLabels = QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(rect());
+    panesAnew += PaneRect(look.pane);
+    const QRect withLabels = PaneWithLabels(look.pane);
     if (!(QRegion(withLabels) - exposed).isEmpty()) update(withLabels);
   }
   std::vector<QRect> clips;

@@ -28,7 +28,7 @@ constexpr auto kDay = std::chrono::days{1};
 // Blocks from the demo's battery, so that values move as they do at the bench.
 struct Source {
   sim::ControllerModel controller{1};
-  Source() { controller.chargeCycle.emplace(1); }
+  Source() { controller.StartChargeCycle(1); }
   TStatusBlock Next() {
     controller.Step();
     return controller.CurrentStatus();

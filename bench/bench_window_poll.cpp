@@ -116,7 +116,7 @@ BENCHMARK(BM_WindowPollHidden)->Unit(benchmark::kMicrosecond);
 void BM_WindowPollPaintedMaximized24h(benchmark::State& state) {
   WindowRig rig;
   sim::ControllerModel source{1};
-  source.chargeCycle.emplace(1);
+  source.StartChargeCycle(1);
   for (auto elapsed = std::chrono::milliseconds{0}; elapsed < std::chrono::hours{24};
        elapsed += ui::TMainForm::kPollInterval) {
     source.Step();

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   sim::SimulatedBus bus(clock);
   sim::ControllerModel controller;
   // A battery that charges, balances and rests, so that the chart has something to show.
-  controller.chargeCycle.emplace(1);
+  controller.StartChargeCycle(1);
   bus.AddDevice({.path = sim::kAdapterPath,
                  .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                  .manufacturer = sim::kAdapterManufacturer,

@@ -179,6 +179,17 @@ protocol::TStatusBlock ControllerModel::CurrentStatus() const {
   return st;
 }
 
+void ControllerModel::StartChargeCycle(std::uint32_t seed) {
+  chargeCycle.emplace(seed);
+  // The start's own spread, scaled down to a rested pack's.
+  constexpr double kRestedSpread = 0.1;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double offset = (trueVoltages_[k] - kCellRestVoltage) * kRestedSpread;
+    trueVoltages_[k] = static_cast<float>(chargeCycle->CellTarget(k, steps_) + offset);
+  }
+  trueTemperature_ = static_cast<float>(chargeCycle->TemperatureTarget(steps_));
+}
+
 void ControllerModel::Step() {
   ++sequence_;
   const double cellPull = chargeCycle ? ChargeCycle::kPull : kCellPull;

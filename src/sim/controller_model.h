@@ -26,8 +26,13 @@ class ControllerModel {
   // While false the controller answers nothing, so every read times out.
   bool answering = true;
   // The demo's battery: slow charge and rest cycles instead of resting
-  // around 3.30 V per cell. Off unless set.
+  // around 3.30 V per cell. Off unless started.
   std::optional<ChargeCycle> chargeCycle;
+  // Puts the battery on the charge cycle of `seed`. Its cells and its
+  // temperature start where the cycle holds them now, the cells a few
+  // millivolts apart as a rested pack's are, not pulled there over the
+  // first minutes.
+  void StartChargeCycle(std::uint32_t seed);
   // False: a battery at rest, whose cells change only while balancing bleeds them.
   bool drifting = true;
   // A zero error of each stack channel (cells 1 to k, k = 1..4), in volts, that

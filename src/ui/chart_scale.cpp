@@ -8,6 +8,17 @@
 #include <cstdio>
 
 namespace ui {
+namespace {
+
+// "HH:mm" or "HH:mm:ss" of a second of the day.
+QString ClockText(long long secondOfDay, bool withSeconds) {
+  const auto two = [](long long n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
+  QString text = two(secondOfDay / 3600) + QLatin1Char(':') + two(secondOfDay / 60 % 60);
+  if (withSeconds) text += QLatin1Char(':') + two(secondOfDay % 60);
+  return text;
+}
+
+}  // namespace
 
 ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int maxTicks) {
   ValueScale scale;
@@ -78,11 +89,22 @@ std::vector<TimeTick> TimeTicks(long long fromMs, long long toMs, int widthPx, i
   // Round steps of local time: shift by the offset from UTC at the start.
   const long long offset =
       static_cast<long long>(QDateTime::fromMSecsSinceEpoch(fromMs).offsetFromUtc()) * kSecond;
+  // Converting each tick to local time asks the C library for the zone
+  // every time; within a day whose offset is the same at both ends, the
+  // clock reading is the tick's local milliseconds within its day.
+  const bool oneOffset =
+      toMs - fromMs <= kDay &&
+      static_cast<long long>(QDateTime::fromMSecsSinceEpoch(toMs).offsetFromUtc()) * kSecond == offset;
   const QLocale locale;
   const QString timeFormat = step < kMinute ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
   long long local = ((fromMs + offset + step - 1) / step) * step;
   for (; local - offset < toMs; local += step) {
     const long long ms = local - offset;
+    const long long ofDay = ((local % kDay) + kDay) % kDay;
+    if (oneOffset && ofDay != 0) {
+      ticks.push_back({ms, ClockText(ofDay / kSecond, step < kMinute)});
+      continue;
+    }
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms);
     const bool midnight = at.time() == QTime(0, 0);
     const QString label = (step >= kDay || midnight) ? locale.toString(at.date(), QStringLiteral("d MMM"))

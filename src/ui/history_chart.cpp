@@ -122,9 +122,12 @@ void HistoryChart::Record(const protocol::TStatusBlock* block) {
   if (!CanBeSeen()) return;
   if (!following_ && (now < ViewFrom() || now >= ViewTo())) return;
   const PollChange change = ChangedByPoll(block, previous);
-  // The toolkit moves the pixels on screen; the plot's own image moves along
-  // at the repaint.
-  if (change.shift > 0) scroll(-change.shift, 0, PlotRect());
+  // The toolkit moves the pixels on screen, the plot's and the time labels'
+  // below it; the plot's own image moves along at the repaint.
+  if (change.shift > 0) {
+    const QRect plot = PlotRect();
+    scroll(-change.shift, 0, QRect(plot.left(), plot.top(), plot.width(), height() - plot.top()));
+  }
   update(change.region);
 }
 

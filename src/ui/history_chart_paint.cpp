@@ -17,6 +17,7 @@
 #include "ui/chart_scale.h"
 #include "ui/feedback_colours.h"
 #include "ui/history_chart.h"
+#include "ui/opaque_copy.h"
 
 namespace ui {
 namespace {
@@ -294,13 +295,20 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
     change.region += columns(changedOldest_->first, changedOldest_->second);
   }
   if (shift > 0) {
-    // The columns the view moved into, the time labels below the plot, and
-    // the pane titles, which stay where they are while the plot moves.
+    // The columns the view moved into, and the pane titles, which stay where
+    // they are while the plot moves.
     change.region += QRect(plot.right() + 1 - shift, plot.top(), shift, plot.height());
     // The frames' left edge moved out of the plot, their right edge into it.
     change.region += QRect(plot.left(), plot.top(), 1, plot.height());
     change.region += QRect(plot.right() - shift, plot.top(), 1, plot.height());
-    change.region += QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1);
+    // The time labels move with the plot: those that came into view on the
+    // right or left it on the left are drawn again, with what lies beside
+    // the plot.
+    const int labelsTop = plot.bottom() + 1;
+    const int labelsHeight = height() - labelsTop;
+    change.region += QRect(0, labelsTop, plot.left() + kTimeTickSpacing, labelsHeight);
+    change.region += QRect(plot.right() + 1 - shift - kTimeTickSpacing, labelsTop,
+                           width() - (plot.right() + 1 - shift - kTimeTickSpacing), labelsHeight);
     const int titleHeight = QFontMetrics(font()).height() + 2;
     for (const PaneLook& look : PaneLooks()) {
       const QRect pane = PaneRect(look.pane);
@@ -563,8 +571,8 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
 
   for (const QRect& shown : exposed.intersected(plot)) {
     ring.Pieces(shown.left() - plot.left(), shown.width(), [&](int at, int column, int count) {
-      painter.drawImage(QRect(plot.left() + column, shown.top(), count, shown.height()), plotImage_,
-                        QRect(at, shown.top() - plot.top(), count, shown.height()));
+      CopyOpaque(painter, QRect(plot.left() + column, shown.top(), count, shown.height()), plotImage_,
+                 QPoint(at, shown.top() - plot.top()));
     });
   }
   // Lines between columns with samples far apart (a view of minutes).

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   DrivenClock clock;
   sim::SimulatedBus bus(clock);
   sim::ControllerModel controller;
-  controller.chargeCycle.emplace(1);
+  controller.StartChargeCycle(1);
   bus.AddDevice({.path = sim::kAdapterPath,
                  .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                  .manufacturer = sim::kAdapterManufacturer,

@@ -21,7 +21,7 @@ struct Trace {
 // A controller on the charge cycle, stepped as the window polls it.
 Trace RunCharging(std::uint32_t seed, std::uint64_t steps) {
   sim::ControllerModel model(seed);
-  model.chargeCycle.emplace(seed);
+  model.StartChargeCycle(seed);
   Trace trace;
   for (std::uint64_t i = 0; i < steps; ++i) {
     model.Step();

@@ -88,7 +88,7 @@ TEST(CachedTextDelegate, DrawsAChargeCycleAsTheStandardDelegate) {
   rig.form.show();
   QTableWidget& grid = *rig.form.StateStringGrid;
   sim::ControllerModel battery{7};
-  battery.chargeCycle.emplace(7);
+  battery.StartChargeCycle(7);
   for (int poll = 0; poll < 40; ++poll) {
     // Ten minutes between the compared polls: charging, balancing and resting.
     for (int step = 0; step < 750; ++step) battery.Step();

@@ -4,9 +4,15 @@
 
 #include "ui/chart_scale.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -61,6 +67,51 @@ TEST(ChartScaleStill, ReadingsWanderingWithinTheLeastRange) {
     previous = next;
   }
   EXPECT_LE(changes, 10);
+}
+
+// The local time zone for the life of a test, from the TZ variable.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_) {
+      qputenv("TZ", saved_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  }
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+
+ private:
+  QByteArray saved_;
+  bool had_;
+};
+
+// Every tick's label is the local clock at that moment (the date at
+// midnight), in zones with odd offsets and across a change to summer time.
+TEST(TimeTicks, LabelTheLocalClockAtEachTick) {
+  const long long dstStartBerlin = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+  for (const char* zone : {"UTC0", "Europe/Berlin", "America/St_Johns", "Asia/Kathmandu"}) {
+    const LocalZone local(zone);
+    for (const long long spanMs : {10LL * 60'000, 3'600'000LL, 8 * 3'600'000LL, 24 * 3'600'000LL}) {
+      for (const long long from : {dstStartBerlin - spanMs / 2, dstStartBerlin - spanMs - 1, dstStartBerlin + 777}) {
+        const auto ticks = ui::TimeTicks(from, from + spanMs, 1850, 110);
+        ASSERT_GE(ticks.size(), 3U) << zone;
+        const bool seconds = ticks[1].ms - ticks[0].ms < 60'000;
+        for (const ui::TimeTick& tick : ticks) {
+          const QDateTime at = QDateTime::fromMSecsSinceEpoch(tick.ms);
+          const QString expected = at.time() == QTime(0, 0) ? QLocale().toString(at.date(), QStringLiteral("d MMM"))
+                                   : at.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+          EXPECT_EQ(expected.toStdString(), tick.label.toStdString()) << zone << " span " << spanMs << " ms";
+        }
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, ChartScale,

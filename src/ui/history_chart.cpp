@@ -123,11 +123,13 @@ void HistoryChart::Record(const protocol::TStatusBlock* block) {
   if (!following_ && (now < ViewFrom() || now >= ViewTo())) return;
   const PollChange change = ChangedByPoll(block, previous);
   // The toolkit moves the pixels on screen, the plot's and the time labels'
-  // below it; the plot's own image moves along at the repaint.
+  // below it; the plot's own image moves along at the repaint. The plot's
+  // first and last columns stay: they hold the panes' frames.
   if (change.shift > 0) {
     const QRect plot = PlotRect();
-    scroll(-change.shift, 0, QRect(plot.left(), plot.top(), plot.width(), height() - plot.top()));
+    scroll(-change.shift, 0, QRect(plot.left() + 1, plot.top(), plot.width() - 2, height() - plot.top()));
   }
+  shownFrom_ = ViewFrom();
   update(change.region);
 }
 

@@ -165,6 +165,9 @@ class HistoryChart : public QWidget {
   // redrawAll_. `shift_` is how far the view moved on.
   std::vector<std::pair<std::size_t, std::size_t>> changedColumns_;
   bool redrawAll_ = true;
+  // The first time in view of the plot on screen: at the last repaint, or
+  // as the last poll moved it on.
+  model::WallTime shownFrom_{};
   std::size_t shift_ = 0;
   // Times (inclusive) whose columns must be decimated again.
   std::optional<std::pair<model::WallTime, model::WallTime>> changedNewest_;

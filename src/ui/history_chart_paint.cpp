@@ -251,9 +251,11 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
   if (!same) return all;
   // The view may have moved on by whole columns: the plot on screen moves
   // with it, and only what lies beside it is drawn again.
+  // Measured from what the screen shows: a poll before may have moved it
+  // on already, before the repaint that brings the cache along.
   const model::WallTime from = ViewFrom();
-  const long long moved = (from - cache_.from).count();
-  if (moved < 0 || moved % w != 0 || moved / w >= plot.width()) return all;
+  const long long moved = (from - shownFrom_).count();
+  if (moved < 0 || moved % w != 0 || moved / w >= plot.width() - 2) return all;
   const auto shift = static_cast<int>(moved / w);
   // A value beyond the range in view may change its pane's scale: that pane
   // is drawn again whole, with its value labels.
@@ -288,7 +290,10 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
     const int right = std::min(plot.width() - 1, columnOf(last) + 1);
     return QRect(plot.left() + left, plot.top(), right - left + 1, plot.height());
   };
-  PollChange change{QRegion(columns(previous, history_.Newest())) + panesAnew, shift};
+  // The plot's last column lies under the panes' frames: what a poll changes
+  // there shows once the view moves on.
+  const QRect hidden(plot.right(), plot.top(), 1, plot.height());
+  PollChange change{QRegion(columns(previous, history_.Newest())) - hidden + panesAnew, shift};
   // The oldest samples folded into their minutes, when that is in view. Should
   // it change a scale, the repaint finds out and draws all of the chart.
   if (changedOldest_ && changedOldest_->second >= from) {
@@ -297,10 +302,9 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
   if (shift > 0) {
     // The columns the view moved into, and the pane titles, which stay where
     // they are while the plot moves.
-    change.region += QRect(plot.right() + 1 - shift, plot.top(), shift, plot.height());
-    // The frames' left edge moved out of the plot, their right edge into it.
-    change.region += QRect(plot.left(), plot.top(), 1, plot.height());
-    change.region += QRect(plot.right() - shift, plot.top(), 1, plot.height());
+    // The plot's last column does not move (see Record): the columns moved
+    // into end one before it.
+    change.region += QRect(plot.right() - shift, plot.top(), shift + 1, plot.height());
     // The time labels move with the plot: those that came into view on the
     // right or left it on the left are drawn again, with what lies beside
     // the plot.
@@ -419,6 +423,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   // only: the rest of the chart is drawn at the next repaint.
   if (redrawAll && !(QRegion(rect()) - exposed).isEmpty()) update();
   cache_.imageValid = true;
+  shownFrom_ = ViewFrom();
   cache_.paletteKey = pal.cacheKey();
   cache_.scales = scales;
   cache_.tickColumns = std::move(tickColumns);

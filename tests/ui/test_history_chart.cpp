@@ -23,6 +23,8 @@
 #include "form_fixture.h"
 #include "model/status_record.h"
 #include "protocol/byte_fields.h"
+#include "sim/charge_cycle.h"
+#include "sim/controller_model.h"
 #include "ui/history_chart.h"
 
 namespace uitest {
@@ -209,6 +211,31 @@ TEST(HistoryChart, RepaintAfterEveryPollEqualsOneFromNothing) {
   EXPECT_TRUE(keptImage == freshImage);
 }
 
+// Pixels of the chart on screen that differ from the chart drawn as a whole
+// into an image of its own (QWidget::grab would copy what the screen shows).
+int DifferingFromTheChartDrawnWhole(ui::HistoryChart& chart) {
+  const QImage shown = chart.screen()->grabWindow(chart.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  QImage whole(chart.size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&whole);
+    chart.Render(painter);
+  }
+  EXPECT_EQ(whole.size(), shown.size());
+  if (whole.size() != shown.size()) return -1;
+  // The span buttons are widgets of their own, drawn on screen only.
+  QRegion buttons;
+  for (const QWidget* child : chart.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible()) buttons += child->geometry();
+  }
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+    for (int x = 0; x < shown.width(); ++x) differing += a[x] != b[x] && !buttons.contains(QPoint(x, y)) ? 1 : 0;
+  }
+  return differing;
+}
+
 // On screen, a poll draws only what it changed and moves the plot's pixels
 // along when the view moves on by columns: what the window shows must equal
 // the chart drawn afresh, across moves, a spike that changes the scale, a gap
@@ -228,14 +255,36 @@ TEST(HistoryChart, ScreenAfterPollsEqualsTheChartDrawnAfresh) {
     }
     QCoreApplication::processEvents();
   }
-  const QImage shown = rig.chart.screen()->grabWindow(rig.chart.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage afresh = rig.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(afresh.size(), shown.size());
-  int differing = 0;
-  for (int y = 0; y < shown.height(); ++y) {
-    for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != afresh.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(0, DifferingFromTheChartDrawnWhole(rig.chart));
+}
+
+// The same with the demo's battery over a charge, several polls to a column:
+// noisy cells, a cell reading dipping to the lowest now and then, balancing
+// bands, warnings that come and go, gaps, and now and then two polls before
+// one repaint.
+TEST(HistoryChart, ScreenAfterAChargeEqualsTheChartDrawnAfresh) {
+  ChartRig rig;
+  sim::ControllerModel battery(3);
+  battery.StartChargeCycle(3);
+  rig.chart.resize(600, 300);
+  rig.chart.SetSpan(1h);  // six seconds a column
+  rig.chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.chart));
+  for (int i = 0; i < static_cast<int>(sim::ChargeCycle::kStepsPerCycle); ++i) {
+    battery.Step();
+    TStatusBlock block = battery.CurrentStatus();
+    if (i % 37 == 20) {
+      const std::size_t runner = battery.chargeCycle->Runner();
+      protocol::WriteSingle(block.bytes, TStatusBlock::kCell1Voltage + 4 * runner, block.LowestCellVoltage());
+    }
+    if (i % 61 == 30) block.bytes[TStatusBlock::kStateFlags] |= TStatusBlock::kWarningBit;
+    const bool gap = i % 97 == 50 || (i >= 600 && i < 612);
+    rig.chart.Record(gap ? nullptr : &block);
+    rig.now += 800ms;
+    if (i % 31 == 7) continue;  // the next poll comes before the repaint
+    QCoreApplication::processEvents();
   }
-  EXPECT_EQ(0, differing);
+  EXPECT_EQ(0, DifferingFromTheChartDrawnWhole(rig.chart));
 }
 
 TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {

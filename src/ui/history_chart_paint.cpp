@@ -36,7 +36,7 @@ struct PaneLook {
   const char* title;
   std::vector<Series> series;
   double factor;        // from the history's unit to the pane's
-  double minimumRange;  // in the pane's unit
+  double minimumRange;  // in the pane's unit; the cells' and their spread's alike
   int readOutDecimals;
   const char* unit;
 };
@@ -45,7 +45,7 @@ const std::array<PaneLook, HistoryChart::kPaneCount>& PaneLooks() {
   static const std::array<PaneLook, HistoryChart::kPaneCount> looks = {{
       {HistoryChart::Pane::Cells, "Cell voltages, V", {Series::Cell1, Series::Cell2, Series::Cell3, Series::Cell4},
        1.0, 0.02, 3, "V"},
-      {HistoryChart::Pane::Spread, "Cell spread (highest - lowest), mV", {Series::Spread}, 1000.0, 5.0, 0, "mV"},
+      {HistoryChart::Pane::Spread, "Cell spread (highest - lowest), mV", {Series::Spread}, 1000.0, 20.0, 0, "mV"},
       {HistoryChart::Pane::Battery, "Battery voltage, V", {Series::Battery}, 1.0, 0.05, 2, "V"},
       {HistoryChart::Pane::Temperature, "Temperature, \u00B0C", {Series::Temperature}, 1.0, 2.0, 0, "\u00B0C"},
   }};

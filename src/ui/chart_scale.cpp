@@ -90,10 +90,11 @@ std::vector<TimeTick> TimeTicks(long long fromMs, long long toMs, int widthPx, i
   const long long offset =
       static_cast<long long>(QDateTime::fromMSecsSinceEpoch(fromMs).offsetFromUtc()) * kSecond;
   // Converting each tick to local time asks the C library for the zone
-  // every time; within a day whose offset is the same at both ends, the
-  // clock reading is the tick's local milliseconds within its day.
+  // every time; within a few days whose offset is the same at both ends (no
+  // zone changes its offset twice so soon), the clock reading is the tick's
+  // local milliseconds within its day.
   const bool oneOffset =
-      toMs - fromMs <= kDay &&
+      toMs - fromMs <= 4 * kDay &&
       static_cast<long long>(QDateTime::fromMSecsSinceEpoch(toMs).offsetFromUtc()) * kSecond == offset;
   const QLocale locale;
   const QString timeFormat = step < kMinute ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");

@@ -158,8 +158,9 @@ class HistoryChart : public QWidget {
     std::vector<int> tickColumns;
   };
   PlotCache cache_;
-  std::vector<TimeTick> timeTicks_;
-  std::array<long long, 3> ticksFor_{};  // from, to, width
+  std::vector<TimeTick> timeTicks_;   // those in view
+  std::vector<TimeTick> ticksAhead_;  // over three spans from ticksFor_'s start
+  std::array<long long, 3> ticksFor_{};  // from, to of ticksAhead_, and the plot's width
   mutable StaticTextCache texts_;  // every label, laid out once
   // The columns to draw again at the next repaint, [first, last); all when
   // redrawAll_. `shift_` is how far the view moved on.

@@ -300,11 +300,10 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
     change.region += columns(changedOldest_->first, changedOldest_->second);
   }
   if (shift > 0) {
-    // The columns the view moved into, and the pane titles, which stay where
-    // they are while the plot moves.
-    // The plot's last column does not move (see Record): the columns moved
-    // into end one before it.
-    change.region += QRect(plot.right() - shift, plot.top(), shift + 1, plot.height());
+    // The columns the view moved into (the scroll leaves them to be drawn;
+    // the last one stays under the frames), and the pane titles, which stay
+    // where they are while the plot moves.
+    change.region += QRect(plot.right() - shift, plot.top(), shift, plot.height());
     // The time labels move with the plot: those that came into view on the
     // right or left it on the left are drawn again, with what lies beside
     // the plot.
@@ -350,10 +349,17 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   const QRect plot = PlotRect();
   const long long fromMs = ViewFrom().time_since_epoch().count();
   const long long toMs = ViewTo().time_since_epoch().count();
-  // Ticks and their labels are worked out again only when the view moved.
-  if (ticksFor_ != std::array<long long, 3>{fromMs, toMs, plot.width()}) {
-    timeTicks_ = TimeTicks(fromMs, toMs, plot.width(), kTimeTickSpacing);
-    ticksFor_ = {fromMs, toMs, plot.width()};
+  // The ticks of three spans from the view's start on are worked out at once:
+  // a view that moves on at every poll or two takes its ticks from those.
+  const long long span = toMs - fromMs;
+  if (ticksFor_[2] != plot.width() || ticksFor_[1] - ticksFor_[0] != 3 * span || fromMs < ticksFor_[0] ||
+      toMs > ticksFor_[1]) {
+    ticksAhead_ = TimeTicks(fromMs, fromMs + 3 * span, 3 * plot.width(), kTimeTickSpacing);
+    ticksFor_ = {fromMs, fromMs + 3 * span, plot.width()};
+  }
+  timeTicks_.clear();
+  for (const TimeTick& tick : ticksAhead_) {
+    if (tick.ms >= fromMs && tick.ms < toMs) timeTicks_.push_back(tick);
   }
   const std::vector<TimeTick>& timeTicks = timeTicks_;
   auto tickX = [&](long long ms) {

@@ -98,7 +98,7 @@ TEST(TimeTicks, LabelTheLocalClockAtEachTick) {
   const long long dstStartBerlin = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
   for (const char* zone : {"UTC0", "Europe/Berlin", "America/St_Johns", "Asia/Kathmandu"}) {
     const LocalZone local(zone);
-    for (const long long spanMs : {10LL * 60'000, 3'600'000LL, 8 * 3'600'000LL, 24 * 3'600'000LL}) {
+    for (const long long spanMs : {10LL * 60'000, 3'600'000LL, 8 * 3'600'000LL, 24 * 3'600'000LL, 72 * 3'600'000LL}) {
       for (const long long from : {dstStartBerlin - spanMs / 2, dstStartBerlin - spanMs - 1, dstStartBerlin + 777}) {
         const auto ticks = ui::TimeTicks(from, from + spanMs, 1850, 110);
         ASSERT_GE(ticks.size(), 3U) << zone;

@@ -1,6 +1,7 @@
 #include "ui/window_placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -52,10 +53,11 @@ bool WindowPlacement::PlaceCentred() {
   const QWindow* handle = window_.windowHandle();
   if (screen == nullptr || handle == nullptr) return false;
   if (window_.size() != normalSize_) return false;
-  if (!window_.testAttribute(Qt::WA_Mapped)) {
-    // Not yet on the screen, so without a frame: placed by its client area.
-    // Asking for the frame margins now would cost round trips to the display
-    // server before the window is even handed to the window manager.
+  if (!window_.testAttribute(Qt::WA_Mapped) && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // An X11 window manager frames a window only once it is mapped: until
+    // then it is placed by its client area. Asking for the frame margins now
+    // would cost round trips to the X server before the window is even
+    // handed to the window manager.
     QRect client(QPoint(0, 0), normalSize_);
     client.moveCenter(screen->availableGeometry().center());
     if (window_.geometry().topLeft() != client.topLeft()) window_.setGeometry(client);

@@ -56,7 +56,6 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   const QString title = QString::fromUtf8(kAppTitle);
   QApplication::setApplicationName(QStringLiteral("uvra"));
   QApplication::setApplicationDisplayName(title);
-  QApplication::setWindowIcon(ApplicationIcon());
   LocaleChangeForwarder localeChanges;
   app.installNativeEventFilter(&localeChanges);
 
@@ -69,6 +68,11 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   // it meanwhile; its first paint shows it complete.
   TMainForm mainForm(
       {.usb = usb, .clock = clock, .pump = pump, .beforeComponents = [](QWidget& window) { window.show(); }});
+  // The icon is read once the window is mapped: reading an image makes Qt
+  // look through its image format plug-ins, which the map need not wait for
+  // (the first paint looks through them anyway). The window manager takes
+  // the icon up when it changes.
+  QApplication::setWindowIcon(ApplicationIcon());
   return QApplication::exec();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/window_placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -51,11 +52,21 @@ bool WindowPlacement::PlaceCentred() {
   const QScreen* screen = window_.screen();
   const QWindow* handle = window_.windowHandle();
   if (screen == nullptr || handle == nullptr) return false;
+  if (window_.size() != normalSize_) return false;
+  if (!window_.testAttribute(Qt::WA_Mapped) && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // An X11 window manager frames a window only once it is mapped: until
+    // then it is placed by its client area. Asking for the frame margins now
+    // would cost round trips to the X server before the window is even
+    // handed to the window manager.
+    QRect client(QPoint(0, 0), normalSize_);
+    client.moveCenter(screen->availableGeometry().center());
+    if (window_.geometry().topLeft() != client.topLeft()) window_.setGeometry(client);
+    return false;
+  }
   // While a window manager frames the window, its frame and even the window
   // itself may for a moment measure 1 x 1 pixel: such figures are not used.
   const QMargins margins = handle->frameMargins();
   if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return false;
-  if (window_.size() != normalSize_) return false;
   QRect frame(QPoint(0, 0), normalSize_.grownBy(margins));
   frame.moveCenter(screen->availableGeometry().center());
   if (window_.frameGeometry().topLeft() != frame.topLeft()) {

@@ -183,11 +183,12 @@ milliseconds HistoryChart::EffectiveSpan() const {
 
 model::WallTime HistoryChart::ViewTo() const {
   if (!following_) return end_;
-  // Past the newest sample, so that it is in view, on a whole column.
+  // Past the newest sample, so that it is in view, on a whole column, and a
+  // column more: the plot's last column lies under the panes' frames.
   const long long w = ColumnMs();
   const long long past = (history_.Newest() + 1ms).time_since_epoch().count();
   const long long snapped = (past / w + (past % w > 0 ? 1 : 0)) * w;
-  return model::WallTime{milliseconds{snapped}};
+  return model::WallTime{milliseconds{snapped + w}};
 }
 
 model::WallTime HistoryChart::ViewFrom() const {

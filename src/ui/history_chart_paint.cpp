@@ -290,8 +290,8 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
     const int right = std::min(plot.width() - 1, columnOf(last) + 1);
     return QRect(plot.left() + left, plot.top(), right - left + 1, plot.height());
   };
-  // The plot's last column lies under the panes' frames: what a poll changes
-  // there shows once the view moves on.
+  // The plot's last column lies under the panes' frames (the newest samples
+  // fall into the one before it).
   const QRect hidden(plot.right(), plot.top(), 1, plot.height());
   PollChange change{QRegion(columns(previous, history_.Newest())) - hidden + panesAnew, shift};
   // The oldest samples folded into their minutes, when that is in view. Should

@@ -171,6 +171,30 @@ INSTANTIATE_TEST_SUITE_P(Widths, HistoryChartPixels,
                                          PixelCase{"Middle_OneHour", 1000, 1h, 6000}),
                          [](const auto& info) { return info.param.name; });
 
+// The newest sample shows at the right end of the plot, not under the panes'
+// frames: a spike polled last reaches the top of the cells pane there.
+TEST(HistoryChart, ShowsTheNewestSample) {
+  for (const std::chrono::minutes span : {std::chrono::minutes{10}, std::chrono::minutes{24 * 60}}) {
+    ChartRig rig;
+    rig.chart.resize(800, 400);
+    rig.chart.SetSpan(span);
+    for (int i = 0; i < 100; ++i) rig.Poll(3.6f);
+    rig.Poll(3.3f);
+    rig.Poll(3.9f);
+    QImage image(rig.chart.size(), QImage::Format_ARGB32);
+    rig.chart.render(&image);
+    const QRect pane = rig.chart.PaneRect(ui::HistoryChart::Pane::Cells);
+    const QRgb cell1 = ui::HistoryChart::CellColour(1).rgb();
+    int top = pane.bottom();
+    for (int x = pane.right() - 3; x < pane.right(); ++x) {
+      for (int y = pane.top(); y <= pane.bottom(); ++y) {
+        if (image.pixel(x, y) == cell1) top = std::min(top, y);
+      }
+    }
+    EXPECT_LT(top, pane.top() + pane.height() / 6) << "span " << span.count() << " min";
+  }
+}
+
 // A chart repainted after every poll keeps its pixels and columns between
 // repaints; what it shows must equal a chart drawn once from the same history,
 // across a view moving on by columns, spikes that change a scale, gaps, and

@@ -105,6 +105,10 @@ void HistoryChart::Record(const protocol::TStatusBlock* block) {
   } else {
     history_.AppendGap(now);
   }
+  // Whether the columns of the last repaint are what the screen shows,
+  // without an earlier poll still to be drawn.
+  const bool columnsShown = !unpaintedPoll_;
+  unpaintedPoll_ = true;
   if (wasEmpty) {
     cache_.columnsValid = false;
   } else {
@@ -121,7 +125,7 @@ void HistoryChart::Record(const protocol::TStatusBlock* block) {
   }
   if (!CanBeSeen()) return;
   if (!following_ && (now < ViewFrom() || now >= ViewTo())) return;
-  const PollChange change = ChangedByPoll(block, previous);
+  const PollChange change = ChangedByPoll(block, previous, columnsShown);
   // The toolkit moves the pixels on screen, the plot's and the time labels'
   // below it; the plot's own image moves along at the repaint. The plot's
   // first and last columns stay: they hold the panes' frames.

@@ -131,7 +131,13 @@ class HistoryChart : public QWidget {
     QRegion region;  // to draw again
     int shift = 0;   // columns the plot moves to the left on screen first
   };
-  PollChange ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous) const;
+  // `columnsShown`: columns_ still holds what the screen shows (no poll
+  // since the last repaint), so the change can be narrowed to rows.
+  PollChange ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous, bool columnsShown) const;
+  // Of the columns `touched` (the view moved on by `shift` since the last
+  // repaint), the rows a new sample `block` can change: around the lines
+  // when no shade changes, else all of them.
+  QRegion RowsChangedBy(const QRect& touched, const protocol::TStatusBlock& block, int shift) const;
   void PaintPanes(QPainter& painter, const QRegion& exposed);
   void PaintReadOut(QPainter& painter, int column);
   void PaintLegend(QPainter& painter);
@@ -166,6 +172,8 @@ class HistoryChart : public QWidget {
   // redrawAll_. `shift_` is how far the view moved on.
   std::vector<std::pair<std::size_t, std::size_t>> changedColumns_;
   bool redrawAll_ = true;
+  // A poll was recorded since the last repaint.
+  bool unpaintedPoll_ = false;
   // The first time in view of the plot on screen: at the last repaint, or
   // as the last poll moved it on.
   model::WallTime shownFrom_{};

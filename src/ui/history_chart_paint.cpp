@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -241,8 +243,8 @@ void HistoryChart::paintEvent(QPaintEvent* event) {
   Render(painter, event->region());
 }
 
-HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block,
-                                                      model::WallTime previous) const {
+HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBlock* block, model::WallTime previous,
+                                                      bool columnsShown) const {
   const QRect plot = PlotRect();
   const PollChange all{QRegion(rect()), 0};
   const long long w = cache_.columnMs;
@@ -293,7 +295,9 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
   // The plot's last column lies under the panes' frames (the newest samples
   // fall into the one before it).
   const QRect hidden(plot.right(), plot.top(), 1, plot.height());
-  PollChange change{QRegion(columns(previous, history_.Newest())) - hidden + panesAnew, shift};
+  const QRect touched = columns(previous, history_.Newest());
+  const QRegion drawn = block != nullptr && columnsShown ? RowsChangedBy(touched, *block, shift) : QRegion(touched);
+  PollChange change{drawn - hidden + panesAnew, shift};
   // The oldest samples folded into their minutes, when that is in view. Should
   // it change a scale, the repaint finds out and draws all of the chart.
   if (changedOldest_ && changedOldest_->second >= from) {
@@ -320,6 +324,61 @@ HistoryChart::PollChange HistoryChart::ChangedByPoll(const protocol::TStatusBloc
     }
   }
   return change;
+}
+
+QRegion HistoryChart::RowsChangedBy(const QRect& touched, const protocol::TStatusBlock& block, int shift) const {
+  const QRect plot = PlotRect();
+  const auto& v = columns_;
+  // The view's column c as it was at the last repaint, if it was in view.
+  auto before = [&](int c) -> std::optional<std::size_t> {
+    const long long i = static_cast<long long>(c) + shift;
+    if (c < 0 || i >= static_cast<long long>(v.columns)) return std::nullopt;
+    return static_cast<std::size_t>(i);
+  };
+  const int first = touched.left() - plot.left();
+  const int last = touched.right() - plot.left();
+  // A shade that comes or goes spans the whole height: a new warning or
+  // fault, or samples where a poll brought none before.
+  constexpr std::uint8_t kShaded = model::mark::kWarning | model::mark::kFault;
+  const std::uint8_t newShades = model::SampleMarks(block) & kShaded;
+  for (int c = first; c <= last; ++c) {
+    const auto i = before(c);
+    if (!i) {
+      if (newShades != 0) return touched;
+      continue;
+    }
+    if ((v.gap[*i] != 0 && v.filled[*i] == 0) || (newShades & ~v.marks[*i]) != 0) return touched;
+  }
+  // Otherwise only the lines change, between the least and the greatest
+  // value drawn in these columns and the one before (where they join), the
+  // new value included; balancing bands reach a few pixels beyond.
+  QRegion rows;
+  for (const PaneLook& look : PaneLooks()) {
+    const QRect pane = PaneRect(look.pane);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const Series s : look.series) {
+      const double value = model::SeriesValue(block, s);
+      if (std::isfinite(value)) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+      for (int c = first - 1; c <= last; ++c) {
+        const auto i = before(c);
+        if (!i || std::isnan(v.low[Index(s)][*i])) continue;
+        low = std::min(low, static_cast<double>(v.low[Index(s)][*i]));
+        high = std::max(high, static_cast<double>(v.high[Index(s)][*i]));
+      }
+    }
+    if (low > high) continue;
+    const ValueScale& scale = cache_.scales[static_cast<std::size_t>(look.pane)];
+    const YMap y(scale.low, scale.high, pane, look.factor);
+    const int margin = 2 + (look.pane == Pane::Cells ? static_cast<int>(std::ceil(kBandHalfWidth)) + 1 : 0);
+    const int top = static_cast<int>(std::floor(y(static_cast<float>(high)))) - margin;
+    const int bottom = static_cast<int>(std::floor(y(static_cast<float>(low)))) + margin;
+    rows += QRect(touched.left(), top, touched.width(), bottom - top + 1).intersected(pane);
+  }
+  return rows;
 }
 
 void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
@@ -429,6 +488,7 @@ void HistoryChart::PaintPanes(QPainter& painter, const QRegion& exposed) {
   // only: the rest of the chart is drawn at the next repaint.
   if (redrawAll && !(QRegion(rect()) - exposed).isEmpty()) update();
   cache_.imageValid = true;
+  unpaintedPoll_ = false;
   shownFrom_ = ViewFrom();
   cache_.paletteKey = pal.cacheKey();
   cache_.scales = scales;

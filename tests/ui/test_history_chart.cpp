@@ -311,6 +311,39 @@ TEST(HistoryChart, ScreenAfterAChargeEqualsTheChartDrawnAfresh) {
   EXPECT_EQ(0, DifferingFromTheChartDrawnWhole(rig.chart));
 }
 
+// A poll that lengthens the lines of the newest column by many pixels in
+// every pane, within the scales: what it changed is on screen.
+TEST(HistoryChart, ScreenAfterALongerLineEqualsTheChartDrawnAfresh) {
+  ChartRig rig;
+  rig.chart.resize(600, 400);
+  rig.chart.SetSpan(1h);  // six seconds a column
+  rig.chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.chart));
+  // Readings `f` of the way across each pane's scale.
+  auto poll = [&rig](float f) {
+    TStatusBlock b;
+    const float cell = 3.3f + 0.4f * f;
+    for (std::size_t k = 0; k < 4; ++k) protocol::WriteSingle(b.bytes, TStatusBlock::kCell1Voltage + 4 * k, cell);
+    protocol::WriteSingle(b.bytes, TStatusBlock::kHighestCellVoltage, cell + 0.02f * f);
+    protocol::WriteSingle(b.bytes, TStatusBlock::kLowestCellVoltage, cell);
+    protocol::WriteSingle(b.bytes, TStatusBlock::kBatteryVoltage, 13.2f + 1.6f * f);
+    b.bytes[TStatusBlock::kTemperature] = static_cast<std::uint8_t>(15 + 20 * f);
+    rig.chart.Record(&b);
+    rig.now += 800ms;
+    QCoreApplication::processEvents();
+  };
+  // The scales first: these extremes stay in view.
+  poll(-0.25f);
+  poll(1.25f);
+  int pollsDiffering = 0;
+  for (int i = 0; i < 60; ++i) {
+    // Far from the poll before, often within the same column.
+    poll(static_cast<float>((i * 7) % 10) / 10.0f);
+    pollsDiffering += DifferingFromTheChartDrawnWhole(rig.chart) != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(0, pollsDiffering);
+}
+
 TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {
   ChartRig rig;
   rig.chart.resize(1000, 400);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window on a real X server, as on a desktop: a virtual screen (Xvfb) with
 # the openbox window manager. Measured side by side with a bare Qt window
-# that shows nothing (bench/bare_window.cpp), from outside by
+# that shows nothing (bench/bare_window.cpp), and for the idle cost also with
+# that window showing one label that changes every 800 ms, from outside by
 # bench/window_probe.cpp:
 #   - start-up: from starting the program until its window is mapped, wall
 #     time and the program's CPU time until then (median of RUNS starts);
@@ -64,16 +65,20 @@ echo "idle cost: $runs spans of $seconds s each, interleaved" >&2
 per10() { awk -v s="$seconds" '{ printf "%.1f %.2f\n", $1 * 10 / s, $3 * 10 / s }'; }
 for _ in $(seq "$runs"); do
   "$probe" idle-cpu "$seconds" -- "$bare" | per10 >>"$results/idle-bare"
+  "$probe" idle-cpu "$seconds" -- "$bare" --one-label | per10 >>"$results/idle-label"
   "$probe" idle-cpu "$seconds" -- "$demo" | per10 >>"$results/idle-demo"
   "$probe" idle-cpu "$seconds" -- "$bare" --maximized | per10 >>"$results/idle-bare-max"
+  "$probe" idle-cpu "$seconds" -- "$bare" --maximized --one-label | per10 >>"$results/idle-label-max"
   "$probe" idle-cpu "$seconds" --maximize -- "$demo" | per10 >>"$results/idle-demo-max"
 done
 {
 printf 'Idle, per 10 s\tCPU ms\tticks\n'
-for name in bare demo bare-max demo-max; do
+for name in bare label demo bare-max label-max demo-max; do
   case "$name" in
     bare) label="bare window, design size" ;; demo) label="uvra-demo, design size" ;;
+    label) label="bare window, one label per poll, design size" ;;
     bare-max) label="bare window, maximized" ;; demo-max) label="uvra-demo, maximized" ;;
+    label-max) label="bare window, one label per poll, maximized" ;;
   esac
   printf '%s\t%s\t%s\n' "$label" "$(cut -d' ' -f1 "$results/idle-$name" | median)" \
     "$(cut -d' ' -f2 "$results/idle-$name" | median)"

@@ -5,6 +5,8 @@
 namespace ui {
 namespace {
 
+// Windows always has its desktop: only the other systems look for a display.
+#ifndef _WIN32
 bool IsSet(const EnvironmentLookup& lookup, const char* name) {
   const char* value = lookup(name);
   return value != nullptr && *value != '\0';
@@ -15,6 +17,7 @@ std::string ProgramName(const char* programPath) {
   const std::string name = std::filesystem::path(programPath).filename().string();
   return name.empty() ? "uvra" : name;
 }
+#endif
 
 }  // namespace
 

@@ -724,7 +724,8 @@ TEST_F(CliTest, EachSubcommandsHelpHasItsOwnOptionsAndNotes) {
 
 TEST_F(CliTest, HelpAndVersion) {
   // The list of subcommands names publish exactly where this build has it.
-  const bool canPublish = Run({"publish", "--help"}) == 0;
+  // Without it, "publish --help" is taken as the program's own --help.
+  const bool canPublish = Run({"publish", "--help"}) == 0 && out.str().find("--broker") != std::string::npos;
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out.str().find("Exit status:"), std::string::npos);
   EXPECT_NE(out.str().find("3  no adapter found"), std::string::npos);

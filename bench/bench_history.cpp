@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QtGlobal>
 
-#include "model/history.h"
+#include "model/history/history.h"
 #include "platform/clock.h"
 #include "process_memory.h"
 #include "protocol/byte_fields.h"
 #include "sim/controller_model.h"
-#include "ui/history_chart.h"
+#include "ui/chart/history_chart.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "protocol/byte_fields.h"
 #include "protocol/status_block.h"
-#include "model/status_texts.h"
+#include "model/status/status_texts.h"
 
 namespace {
 

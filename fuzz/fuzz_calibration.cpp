@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "model/calibration.h"
+#include "model/calibration/calibration.h"
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
 
@@ -28,7 +28,7 @@ bool IsArithmeticError(const std::string& text) {
          text == "Floating point overflow";
 }
 
-bool SameFactors(const FudgeFactors& a, const FudgeFactors& b) {
+bool SameFactors(const model::FudgeFactors& a, const model::FudgeFactors& b) {
   const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
   return bits(a.factor4) == bits(b.factor4) && bits(a.factor3) == bits(b.factor3) &&
          bits(a.factor2) == bits(b.factor2) && bits(a.factor1) == bits(b.factor1) && a.error == b.error;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::uint8_t flags = input.TakeByte();
   const char separator = fuzz::SeparatorFrom(flags);
-  std::optional<FudgeFactorSet> held;
+  std::optional<model::FudgeFactorSet> held;
   if (flags & 2) {
     held.emplace();
     for (float& factor : *held) factor = std::bit_cast<float>(input.TakeArray<4>());
@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < measured.size() && k < lines.size(); ++k) measured[k] = lines[k];
 
   const auto calculate = [&](const std::array<std::string, 4>& texts, char decimal) {
-    return held ? CalculateFudgeFactors(status, texts, decimal, *held) : CalculateFudgeFactors(status, texts, decimal);
+    return held ? model::CalculateFudgeFactors(status, texts, decimal, *held) : model::CalculateFudgeFactors(status, texts, decimal);
   };
-  const FudgeFactors result = calculate(measured, separator);
+  const model::FudgeFactors result = calculate(measured, separator);
   if (result.error) {
     fuzz::Check(IsArithmeticError(*result.error), "the calculator reported an unknown error");
     // Cell 1's factor comes last, so any error leaves it as the controller held it.
-    const float heldFactor1 = held.value_or(kStartFudgeFactors)[3];
+    const float heldFactor1 = held.value_or(model::kStartFudgeFactors)[3];
     fuzz::Check(std::bit_cast<std::uint32_t>(result.factor1) == std::bit_cast<std::uint32_t>(heldFactor1),
                 "an error left cell 1's factor changed");
   }

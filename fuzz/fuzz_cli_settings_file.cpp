@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
-#include "cli/settings_fields.h"
-#include "cli/settings_view.h"
+#include "cli/settings/settings_fields.h"
+#include "cli/settings/settings_view.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "fuzz_input.h"
 #include "link/usb.h"
-#include "model/exchange.h"
-#include "model/settings_texts.h"
-#include "model/status_texts.h"
+#include "model/device/exchange.h"
+#include "model/settings/settings_texts.h"
+#include "model/status/status_texts.h"
 #include "platform/float_arith.h"
 #include "protocol/commands.h"
 #include "scripted_adapter.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "model/settings_texts.h"
+#include "model/settings/settings_texts.h"
 #include "platform/float_arith.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "link/usb.h"
 #include "platform/hidapi_backend.h"
-#include "ui/program.h"
+#include "ui/shell/program.h"
 
 int main(int argc, char** argv) {
   const auto backend = platform::MakeHidapiBackend({USB::AdapterVendorID, USB::AdapterProductID});

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
-#include "ui/program.h"
+#include "ui/shell/program.h"
 
 int main(int argc, char** argv) {
   platform::SteadyClock clock;

@@ -17,11 +17,11 @@
 #include <unistd.h>
 #endif
 
-#include "cli/publish_options.h"
+#include "cli/publish/publish_options.h"
 #include "cli/run.h"
 #include "fake_controller.h"
 #include "link/usb.h"
-#include "model/calibration.h"
+#include "model/calibration/calibration.h"
 #include "platform/clock.h"
 #include "protocol/byte_fields.h"
 #include "sim/controller_model.h"
@@ -515,8 +515,8 @@ TEST_F(CliTest, CalibrateUsesTheHeldFactorsAndWritesThemVerified) {
 
   ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1", "--format", "json"}), 0) << err.str();
   const auto record = nlohmann::json::parse(out.str());
-  const FudgeFactors expected = CalculateFudgeFactors(ExampleStatus(), {"13.1", "9.85", "6.7", "3.2"}, '.',
-                                                      FudgeFactorsOf(before));
+  const model::FudgeFactors expected = model::CalculateFudgeFactors(ExampleStatus(), {"13.1", "9.85", "6.7", "3.2"}, '.',
+                                                      model::FudgeFactorsOf(before));
   ASSERT_FALSE(expected.error);
   EXPECT_EQ(record["written"], false);
   EXPECT_EQ(static_cast<float>(record["cells"][0]["old_factor"].get<double>()), 2.1f);

@@ -16,9 +16,9 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
-#include "ui/history_chart.h"
-#include "ui/main_form.h"
-#include "ui/qt_message_pump.h"
+#include "ui/chart/history_chart.h"
+#include "ui/window/main_form.h"
+#include "ui/shell/qt_message_pump.h"
 
 namespace {
 

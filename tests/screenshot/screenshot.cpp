@@ -19,10 +19,10 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
-#include "ui/grid_cells.h"
-#include "ui/main_form.h"
-#include "ui/qt_message_pump.h"
-#include "ui/settings_feedback.h"
+#include "ui/tables/grid_cells.h"
+#include "ui/window/main_form.h"
+#include "ui/shell/qt_message_pump.h"
+#include "ui/tables/settings_feedback.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -22,10 +22,10 @@
 #include <string>
 
 #include "link/usb.h"
-#include "model/exchange.h"
-#include "model/settings_texts.h"
-#include "model/status_texts.h"
-#include "model/write_check.h"
+#include "model/device/exchange.h"
+#include "model/settings/settings_texts.h"
+#include "model/status/status_texts.h"
+#include "model/device/write_check.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "protocol/commands.h"

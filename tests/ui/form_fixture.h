@@ -13,7 +13,7 @@
 #include "scripted_pump.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
-#include "ui/main_form.h"
+#include "ui/window/main_form.h"
 
 namespace uitest {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/error_box.h"
-#include "ui/handler_guard.h"
+#include "ui/window/handler_guard.h"
 
 namespace uitest {
 namespace {

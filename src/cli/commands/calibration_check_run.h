@@ -1,0 +1,31 @@
+#pragma once
+// The check after `calibrate --write` on the command line: fresh status
+// blocks, one per poll interval, compared with the meter values, and the
+// check's table for people.
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/commands/commands.h"
+#include "cli/device/session.h"
+#include "model/calibration/calibration_check.h"
+
+namespace cli {
+
+struct CheckRun {
+  std::optional<model::CheckResult> result;  // set once every sample came
+  std::optional<std::string> stopped;        // otherwise why the check ended early
+};
+
+// Takes `options.checkSamples` blocks, each requested after the write, one
+// poll interval apart; a failed poll or Ctrl-C ends it early.
+CheckRun RunCalibrationCheck(Context& context, Session& session, const model::StackVoltages& meter,
+                             const CalibrateOptions& options);
+
+// The check as a small table: each quantity's meter value, mean reading,
+// error, spread and result.
+void WriteCheckTable(std::ostream& out, const model::CheckResult& result);
+
+}  // namespace cli

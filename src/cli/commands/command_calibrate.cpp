@@ -1,0 +1,199 @@
+// uvra-cli calibrate: new calibration factors from voltages measured with a
+// meter, by the window's arithmetic, from the factors the controller held.
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/commands/calibration_check_run.h"
+#include "cli/output/calibration_record.h"
+#include "cli/commands/commands.h"
+#include "cli/device/connection.h"
+#include "cli/exit_status.h"
+#include "cli/settings/write_verified.h"
+#include "model/calibration/calibration.h"
+#include "model/calibration/measured_plausibility.h"
+#include "model/calibration/calibration_check.h"
+#include "platform/line_append.h"
+#include "platform/float_arith.h"
+#include "platform/number_text.h"
+
+namespace cli {
+namespace {
+
+// The controller's reading of the stack that measured voltage k covers:
+// cell 1, cells 1 to 2, cells 1 to 3, the battery.
+std::array<float, 4> StackReadings(const protocol::TStatusBlock& status) {
+  const model::StackVoltages stacks = model::StackReadings(status);
+  return {static_cast<float>(stacks[0]), static_cast<float>(stacks[1]), static_cast<float>(stacks[2]),
+          static_cast<float>(stacks[3])};
+}
+
+// One line naming the first measured value far from the controller's
+// reading, with its likely cause; none when every value is plausible.
+std::optional<std::string> ImplausibleMeasured(const std::array<std::string, 4>& measured,
+                                               const protocol::TStatusBlock& status, double maxPercent) {
+  model::StackVoltages values{};
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = platform::ToDouble(*platform::ParseNumber(measured[k], '.'));
+  const auto found = model::ImplausibleMeasurements(values, model::StackReadings(status), maxPercent);
+  if (found.empty()) return std::nullopt;
+  const auto name = [](const model::ImplausibleValue& value) { return "V" + std::to_string(value.stack + 1); };
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", maxPercent);
+  std::string line = "--measured: " + name(found.front()) + " " + model::DescribeImplausible(found.front(), '.') +
+                     " (more than " + limit + " % is refused; --max-deviation PERCENT changes it)";
+  if (found.size() > 1) {
+    line += "; also off: " + name(found[1]);
+    for (std::size_t i = 2; i < found.size(); ++i) line += ", " + name(found[i]);
+  }
+  return line + "; nothing was written";
+}
+
+std::string Fixed(float value) { return platform::FormatFixed(platform::WidenSingleForDisplay(value), 7, 4, '.'); }
+
+// The check after a verified write: its table, and in plain words whether it
+// passed and what to do when it did not. The exit status.
+int CheckAgainstMeter(Context& context, Session& session, const CalibrateOptions& options,
+                      CalibrationFacts& facts) {
+  const model::StackVoltages meter{facts.measured[0], facts.measured[1], facts.measured[2], facts.measured[3]};
+  const CheckRun run = RunCalibrationCheck(context, session, meter, options);
+  facts.check = run.result;
+  facts.checkStopped = run.stopped;
+  std::ostream& out = context.environment.out;
+  if (!run.result) {
+    Complain(context, "Check not completed: " + *run.stopped + ". The new factors stay written, unchecked.");
+    return kControllerFailure;
+  }
+  const bool text = context.format == Format::Text;
+  if (text && !context.quiet) WriteCheckTable(out, *run.result);
+  if (!run.result->Passed()) {
+    std::string advice = "measure again with the meter, all four values at the same state of the battery";
+    if (run.result->BalancingSeen()) advice += " and not while the controller balances cells";
+    Complain(context, "Check FAILED (tolerance " + model::ToleranceText(options.toleranceMillivolts) +
+                          "): " + model::CheckFailures(*run.result) + ". The new factors stay written; " + advice +
+                          ", and calibrate again.");
+    return kControllerFailure;
+  }
+  if (text && !context.quiet) {
+    out << "Check passed: every reading within " << model::ToleranceText(options.toleranceMillivolts) << " of the meter.\n";
+  }
+  out.flush();
+  return kDone;
+}
+
+// Appends the record; a record that cannot be kept is said, and shown so that it is not lost.
+int KeepRecord(Context& context, const std::string& file, const CalibrationFacts& facts) {
+  const std::string line = CalibrationRecord(facts).dump();
+  if (const auto failure = platform::AppendLine(file, line)) {
+    Complain(context, "record not written to " + file + ": " + *failure + "; the record:");
+    context.environment.err << line << '\n';
+    context.environment.err.flush();
+    return kControllerFailure;
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int Calibrate(Context& context, const CalibrateOptions& options) {
+  const std::array<std::string, 4>& measured = options.measured;
+  int exitStatus = kDone;
+  const auto session = OpenSession(context, exitStatus);
+  if (!session) return exitStatus;
+
+  const Session::StatusOutcome status = session->FreshStatus(kDefaultInterval);
+  if (!status.block) {
+    Complain(context, "Status not read: " + status.failure);
+    return kControllerFailure;
+  }
+  if (const auto refusal = ImplausibleMeasured(measured, *status.block, options.maxDeviationPercent)) {
+    Complain(context, *refusal);
+    return kBadInput;
+  }
+  protocol::TSettingsBlock settings;
+  const model::SettingsReadOutcome read = session->ReadSettings(settings);
+  if (!read.Succeeded()) {
+    Complain(context, read.FailureMessage());
+    return kControllerFailure;
+  }
+
+  // The calculator takes the measured voltages from #4 down to #1.
+  const std::array<std::string, 4> fromBattery{measured[3], measured[2], measured[1], measured[0]};
+  const model::FudgeFactorSet held = model::FudgeFactorsOf(settings);
+  const model::FudgeFactors result = model::CalculateFudgeFactors(*status.block, fromBattery, '.', held);
+  if (result.error) {
+    Complain(context, "Calibration not possible: " + *result.error);
+    return kControllerFailure;
+  }
+
+  // Cell k's factor, k from 1 to 4.
+  const std::array<float, 4> oldFactors{held[3], held[2], held[1], held[0]};
+  const std::array<float, 4> newFactors{result.factor1, result.factor2, result.factor3, result.factor4};
+  const std::array<float, 4> readings = StackReadings(*status.block);
+  CalibrationFacts facts;
+  facts.time = context.environment.wallClock();
+  facts.adapter = session->Link().OpenedAdapter();
+  facts.operatorName = options.operatorName;
+  facts.meter = options.meter;
+  for (std::size_t k = 0; k < 4; ++k) facts.measured[k] = platform::ToDouble(*platform::ParseNumber(measured[k], '.'));
+  facts.readingsBefore = readings;
+  facts.factorsBefore = oldFactors;
+  facts.newFactors = newFactors;
+  facts.writeAsked = options.write;
+
+  std::ostream& out = context.environment.out;
+  if (context.format == Format::Text && (!context.quiet || !options.write)) {
+    out << "Cell  Measured, V  Reading, V  Old factor  New factor\n";
+    for (std::size_t k = 0; k < 4; ++k) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%-4zu  %11s  %10s  %10s  %10s\n", k + 1,
+                    platform::FormatFixed(*platform::ParseNumber(measured[k], '.'), 7, 4, '.').c_str(),
+                    Fixed(readings[k]).c_str(), Fixed(oldFactors[k]).c_str(), Fixed(newFactors[k]).c_str());
+      out << line;
+    }
+    out.flush();
+  }
+
+  exitStatus = kDone;
+  if (options.write) {
+    protocol::TSettingsBlock wanted = settings;
+    wanted.SetFudgeFactor1(result.factor1);
+    wanted.SetFudgeFactor2(result.factor2);
+    wanted.SetFudgeFactor3(result.factor3);
+    wanted.SetFudgeFactor4(result.factor4);
+    std::string failure;
+    exitStatus = WriteVerified(context, *session, settings, wanted, &failure);
+    facts.verified = exitStatus == kDone;
+    if (!facts.verified) facts.writeFailure = failure;
+    if (facts.verified && options.check) exitStatus = CheckAgainstMeter(context, *session, options, facts);
+  }
+
+  // In JSON the outcome is printed once it is known: after the write and the check.
+  if (context.format == Format::Json) {
+    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < 4; ++k) {
+      nlohmann::ordered_json cell;
+      cell["cell"] = k + 1;
+      cell["measured"] = facts.measured[k];
+      cell["reading"] = SingleValue(readings[k]);
+      cell["old_factor"] = SingleValue(oldFactors[k]);
+      cell["new_factor"] = SingleValue(newFactors[k]);
+      cells.push_back(cell);
+    }
+    nlohmann::ordered_json record;
+    record["cells"] = cells;
+    record["written"] = facts.verified;
+    if (facts.writeFailure) record["write_failure"] = *facts.writeFailure;
+    record["check"] = facts.check ? CheckJson(*facts.check, false) : nullptr;
+    if (facts.checkStopped) record["check_stopped"] = *facts.checkStopped;
+    out << record.dump(2) << '\n';
+    out.flush();
+  }
+
+  if (options.recordFile) {
+    const int recorded = KeepRecord(context, *options.recordFile, facts);
+    if (exitStatus == kDone) exitStatus = recorded;
+  }
+  return exitStatus;
+}
+
+}  // namespace cli

@@ -1,0 +1,71 @@
+// uvra-cli list: every adapter present, one a line.
+
+#include <cstdio>
+
+#include "cli/commands/commands.h"
+#include "cli/exit_status.h"
+#include "link/usb.h"
+#include "link/usb_texts.h"
+
+namespace cli {
+namespace {
+
+std::string Hex4(std::uint16_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+int ListAdapters(Context& context) {
+  platform::HidBackend& adapters = context.adapters;
+  const auto count = adapters.ListInterfaces();
+  if (!count) {
+    context.environment.err << "uvra-cli: no device list: " << platform::TrimSystemMessage(adapters.LastErrorText())
+                            << '\n';
+    return kControllerFailure;
+  }
+  const platform::HidIds wanted{USB::AdapterVendorID, USB::AdapterProductID};
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t index = 0; index < *count; ++index) {
+    const auto path = adapters.InterfacePath(index);
+    if (!path || adapters.ListedIds(index) != wanted) continue;
+    nlohmann::ordered_json entry;
+    entry["path"] = *path;
+    entry["vendor_id"] = Hex4(wanted.vendorId);
+    entry["product_id"] = Hex4(wanted.productId);
+    // Opening only reads the device's strings: nothing is sent, so an adapter
+    // that another program uses is listed without disturbing it.
+    if (const auto device = adapters.Open(*path)) {
+      entry["manufacturer"] = device->ManufacturerString().value_or("");
+      entry["product"] = device->ProductString().value_or("");
+    } else {
+      entry["manufacturer"] = "";
+      entry["product"] = "";
+      entry["error"] = "cannot be opened: " + platform::TrimSystemMessage(adapters.LastErrorText());
+    }
+    list.push_back(entry);
+  }
+
+  std::ostream& out = context.environment.out;
+  if (context.format == Format::Json) {
+    out << list.dump(2) << '\n';
+  } else {
+    for (const auto& entry : list) {
+      out << entry["path"].get<std::string>() << '\t' << entry["vendor_id"].get<std::string>() << ':'
+          << entry["product_id"].get<std::string>() << '\t' << entry["manufacturer"].get<std::string>() << '\t'
+          << entry["product"].get<std::string>();
+      if (entry.contains("error")) out << '\t' << entry["error"].get<std::string>();
+      out << '\n';
+    }
+  }
+  out.flush();
+  if (list.empty()) {
+    context.environment.err << "uvra-cli: " << usb_texts::kNotFound << '\n';
+    return kNoAdapter;
+  }
+  return kDone;
+}
+
+}  // namespace cli

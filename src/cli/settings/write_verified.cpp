@@ -1,0 +1,72 @@
+#include "cli/settings/write_verified.h"
+
+#include <string>
+
+#include "cli/device/connection.h"
+#include "cli/exit_status.h"
+#include "cli/interrupt.h"
+#include "model/device/exchange.h"
+#include "model/settings/settings_texts.h"
+
+namespace cli {
+namespace {
+
+// "[##########..........]  24/48" on one line that each command redraws.
+void DrawProgress(std::ostream& err, std::size_t sent) {
+  constexpr std::size_t kWidth = 30;
+  const std::size_t filled = sent * kWidth / model::kWriteCommandCount;
+  err << "\rWriting settings [" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << sent
+      << '/' << model::kWriteCommandCount;
+  if (sent == model::kWriteCommandCount) err << '\n';
+  err.flush();
+}
+
+}  // namespace
+
+int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
+                  protocol::TSettingsBlock wanted, std::string* failure) {
+  wanted.SetLeadMarker(protocol::TSettingsBlock::kMarker);
+  wanted.SetTailMarker(protocol::TSettingsBlock::kMarker);
+
+  Environment& environment = context.environment;
+  if (!context.quiet && context.format == Format::Text) {
+    const auto old = model::SettingsTexts(before, '.');
+    const auto now = model::SettingsTexts(wanted, '.');
+    for (std::size_t row = 0; row < old.size(); ++row) {
+      if (old[row] != now[row]) {
+        environment.out << model::kSettingsRowLabels[row] << ": " << old[row] << " -> " << now[row] << '\n';
+      }
+    }
+    environment.out.flush();
+  }
+
+  const bool showProgress = environment.errIsTerminal && !context.quiet;
+  Session::WriteOutcome outcome;
+  std::size_t drawn = 0;
+  // A Ctrl-C that came while the controller's block was being read means: no write.
+  const bool interruptedBefore = environment.interrupted();
+  {
+    // Stopped half-way, the controller would hold part of the new block.
+    const WriteInProgress guard;
+    outcome = session.WriteSettings(
+        wanted.bytes, [&](std::size_t sent) {
+          if (showProgress) DrawProgress(environment.err, sent);
+          drawn = sent;
+        },
+        [&] { return interruptedBefore || environment.writeStopped(); });
+  }
+  if (outcome.problem) {
+    if (failure) *failure = *outcome.problem;
+    // A progress bar cut short ends its line before the message.
+    if (showProgress && drawn > 0 && drawn < model::kWriteCommandCount) environment.err << '\n';
+    Complain(context, *outcome.problem);
+    return outcome.stopped ? kInterrupted : kControllerFailure;
+  }
+  if (!context.quiet && context.format == Format::Text) {
+    environment.out << "Settings written and verified.\n";
+    environment.out.flush();
+  }
+  return kDone;
+}
+
+}  // namespace cli

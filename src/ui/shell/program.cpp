@@ -1,0 +1,79 @@
+#include "ui/shell/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+
+#include "link/usb.h"
+#include "platform/clock.h"
+#include "ui/app_title.h"
+#include "ui/shell/display_check.h"
+#include "ui/shell/locale_change_forwarder.h"
+#include "ui/window/main_form.h"
+#include "ui/shell/program_arguments.h"
+#include "ui/shell/qt_message_pump.h"
+
+namespace ui {
+namespace {
+
+// A reader of `format` only. Without format detection, Qt asks no image
+// format plug-in that does not name `format`: asking them all would load
+// every installed plug-in (and its libraries) at each start.
+std::unique_ptr<QImageReader> ReaderOf(const QString& path, const char* format) {
+  auto reader = std::make_unique<QImageReader>(path, format);
+  reader->setAutoDetectImageFormat(false);
+  return reader;
+}
+
+QIcon ApplicationIcon() {
+  // PNG is built into Qt.
+  QIcon icon(QPixmap::fromImage(ReaderOf(QStringLiteral(":/icons/uvra.png"), "png")->read()));
+  // The scalable picture, where a plug-in can render it.
+  const QString svg = QStringLiteral(":/icons/uvra.svg");
+  if (ReaderOf(svg, "svg")->canRead()) icon.addFile(svg);
+  return icon;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
+  // Qt would abort without a display; the user is told in one line instead.
+  if (const auto noDisplay = NoDisplayMessage(argc > 0 ? argv[0] : nullptr, [](const char* name) {
+        return std::getenv(name);
+      })) {
+    std::fprintf(stderr, "%s\n", noDisplay->c_str());
+    return 1;
+  }
+  // The program takes no command-line arguments: Qt is handed the program's
+  // name only, so that its own options (-reverse, -qwindowtitle, ...) do nothing.
+  ProgramNameOnly arguments(argc, argv);
+  QApplication app(arguments.argc, arguments.argv.data());
+  const QString title = QString::fromUtf8(kAppTitle);
+  QApplication::setApplicationName(QStringLiteral("uvra"));
+  QApplication::setApplicationDisplayName(title);
+  LocaleChangeForwarder localeChanges;
+  app.installNativeEventFilter(&localeChanges);
+
+  // The adapter is not opened here: the first tick of the polling cycle finds it.
+  USB usb(backend);
+  platform::SteadyClock clock;
+  QtMessagePump pump;
+  // Shown centred on the screen, frame included, once it has one. It is
+  // mapped before its components are made, so that the window manager frames
+  // it meanwhile; its first paint shows it complete.
+  TMainForm mainForm(
+      {.usb = usb, .clock = clock, .pump = pump, .beforeComponents = [](QWidget& window) { window.show(); }});
+  // The icon is read once the window is mapped: reading an image makes Qt
+  // look through its image format plug-ins, which the map need not wait for
+  // (the first paint looks through them anyway). The window manager takes
+  // the icon up when it changes.
+  QApplication::setWindowIcon(ApplicationIcon());
+  return QApplication::exec();
+}
+
+}  // namespace ui

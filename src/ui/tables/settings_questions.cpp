@@ -1,0 +1,92 @@
+#include "ui/tables/settings_questions.h"
+
+#include <QTableWidget>
+
+#include <cmath>
+#include <limits>
+
+#include "model/settings/cell_values.h"
+#include "model/calibration/measured_plausibility.h"
+#include "protocol/settings_block.h"
+#include "ui/tables/grid_cells.h"
+#include "ui/tables/settings_feedback.h"
+
+namespace ui {
+namespace {
+
+constexpr int kFirstMeasuredRow = 12;  // measured voltages #4 to #1 in rows 12 to 15
+
+std::string Label(const QTableWidget& grid, int row) { return CellString(grid, 0, row); }
+
+}  // namespace
+
+std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const std::set<int>& alreadyAsked) {
+  std::string rows;
+  for (int row = 0; row < static_cast<int>(protocol::kSettingsRowCount); ++row) {
+    if (alreadyAsked.contains(row)) continue;
+    const std::string note = CellNote(row, CellString(grid, 1, row), separator);
+    if (!note.empty()) rows += Label(grid, row) + ": " + note + "\n";
+  }
+  if (rows.empty()) return {};
+  return "These rows will not be written as they read:\n\n" + rows + "\nWrite the settings anyway?";
+}
+
+std::set<int> RowsShowingNoValue(const QTableWidget& grid) {
+  std::set<int> rows;
+  for (int row = 0; row < static_cast<int>(protocol::kSettingsRowCount); ++row) {
+    if (CellString(grid, 1, row) == "-") rows.insert(row);
+  }
+  return rows;
+}
+
+bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const QuestionAsker& ask,
+                       const std::set<int>& alreadyAsked) {
+  const std::string question = MarkedRowsQuestion(grid, separator, alreadyAsked);
+  return question.empty() || ask(question);
+}
+
+std::string MeasuredVoltagesQuestion(const QTableWidget& grid, const protocol::TStatusBlock& status, char separator) {
+  std::string tinted;
+  model::StackVoltages used{};
+  for (std::size_t k = 0; k < model::kMeasuredRowCount; ++k) {
+    const int row = kFirstMeasuredRow + static_cast<int>(k);
+    const model::MeasuredCell cell = model::ReadMeasuredCell(k, CellString(grid, 1, row), separator);
+    if (!cell.note.empty()) tinted += Label(grid, row) + ": " + cell.note + "\n";
+    // Row 12 is the battery, row 15 cell 1; a value beyond a double counts as infinite.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    used[model::kStackCount - 1 - k] = std::fabs(cell.value) <= std::numeric_limits<double>::max()
+                                           ? static_cast<double>(cell.value)
+                                           : (cell.value > 0 ? kInfinity : -kInfinity);
+  }
+  // Listed in the table's order, from #4 (the battery) down to #1.
+  const std::vector<model::ImplausibleValue> far =
+      model::ImplausibleMeasurements(used, model::StackReadings(status), model::kDefaultMaxDeviationPercent);
+  std::string implausible;
+  for (auto value = far.rbegin(); value != far.rend(); ++value) {
+    const int row = kFirstMeasuredRow + static_cast<int>(model::kStackCount - 1 - value->stack);
+    implausible += Label(grid, row) + ": " + model::DescribeImplausible(*value, separator) + "\n";
+  }
+  if (tinted.empty() && implausible.empty()) return {};
+  std::string question;
+  if (!tinted.empty()) question += "These rows will not be used as they read:\n\n" + tinted + "\n";
+  if (!implausible.empty()) {
+    question += "These measured voltages lie more than 10 % from the controller's readings:\n\n" + implausible + "\n";
+  }
+  return question + "Calculate the factors anyway?";
+}
+
+bool ConfirmMeasuredVoltages(const QTableWidget& grid, const protocol::TStatusBlock& status, char separator,
+                             const QuestionAsker& ask) {
+  const std::string question = MeasuredVoltagesQuestion(grid, status, separator);
+  return question.empty() || ask(question);
+}
+
+bool ConfirmReplacingEdits(const QTableWidget& grid, const std::vector<int>& unwritten, const QuestionAsker& ask) {
+  if (unwritten.empty()) return true;
+  std::string rows;
+  for (const int row : unwritten) rows += Label(grid, row) + ": " + CellString(grid, 1, row) + "\n";
+  return ask("These rows hold values that were not written to the controller:\n\n" + rows +
+             "\nReading the settings replaces them with what the controller holds. Read anyway?");
+}
+
+}  // namespace ui

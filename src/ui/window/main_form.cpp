@@ -1,0 +1,243 @@
+#include "ui/window/main_form.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "ui/app_title.h"
+#include "ui/text/cached_text_delegate.h"
+#include "ui/window/close_while_busy.h"
+#include "ui/window/exchange_lock.h"
+#include "ui/tables/grid_cells.h"
+#include "ui/chart/history_chart.h"
+#include "ui/shell/locale_separator.h"
+#include "ui/tables/settings_feedback.h"
+#include "ui/window/window_placement.h"
+
+namespace ui {
+namespace {
+
+constexpr int kStatusBarHeight = 19;
+
+// The design's "MS Sans Serif", else the closest in width that is installed:
+// the tables' labels are measured for it.
+QFont DesignFont(int pixelHeight, bool bold) {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                    QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent, QRect geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(FormServices services, QWidget* parent)
+    : QWidget(parent),
+      usb_(services.usb),
+      clock_(services.clock),
+      pump_(services.pump),
+      reportError_(std::move(services.reportError)),
+      showMessage_(std::move(services.showMessage)),
+      askQuestion_(std::move(services.askQuestion)),
+      border_(*this, kDesignClientSize),
+      decimalSeparator_(LocaleDecimalSeparator()) {
+  setWindowTitle(QString::fromUtf8(kAppTitle));
+  setFont(DesignFont(11, false));
+  new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
+  if (services.beforeComponents) services.beforeComponents(*this);
+  CreateComponents();
+  if (isVisible()) ShowComponents();
+  ConnectHandlers();
+  USBTimer->start();
+  RunHandler([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() { feedback_->Stop(); }
+
+void TMainForm::CreateComponents() {
+  StatusBar = new QStatusBar(this);
+  StatusBar->setSizeGripEnabled(false);
+  StatusBar->setFocusPolicy(Qt::NoFocus);
+  StatusBar->setFont(QApplication::font("QStatusBar"));
+  PlaceStatusBar();
+  WriteProgress = new QProgressBar(StatusBar);
+  WriteProgress->setRange(0, static_cast<int>(protocol::TSettingsBlock::kSize) + 1);
+  WriteProgress->setMaximumWidth(160);
+  WriteProgress->setMaximumHeight(kStatusBarHeight - 4);
+  WriteProgress->setTextVisible(false);
+  StatusBar->addPermanentWidget(WriteProgress);
+  WriteProgress->hide();
+  closing_ = std::make_unique<CloseWhileBusy>(*this, *StatusBar);
+
+  USBTimer = new QTimer(this);
+  USBTimer->setInterval(kPollInterval);
+  USBTimer->setSingleShot(false);
+
+  GroupBox4 = new QGroupBox(QStringLiteral("System State"), this);
+  GroupBox4->setGeometry(8, 8, 545, 345);
+  StateStringGrid = new QTableWidget(GroupBox4);
+  StateStringGrid->setGeometry(8, 23, 528, 313);
+  StateStringGrid->setFont(DesignFont(13, true));
+  SetUpStringGrid(*StateStringGrid, {.colCount = 2,
+                                     .rowCount = 12,
+                                     .defaultColWidth = 262,
+                                     .defaultRowHeight = 25,
+                                     .editing = false,
+                                     .rangeSelect = true});
+  // The live table: its texts change on every poll.
+  StateStringGrid->setItemDelegate(new CachedTextDelegate(StateStringGrid));
+
+  // Lies right of the client area at the design size; it comes into view
+  // when the window is maximized.
+  GroupBox2 = new QGroupBox(QStringLiteral("Settings"), this);
+  GroupBox2->setGeometry(560, 8, 441, 345);
+  SettingsStringGrid = new QTableWidget(GroupBox2);
+  SettingsStringGrid->setGeometry(8, 23, 423, 273);
+  SetUpStringGrid(*SettingsStringGrid, {.colCount = 2,
+                                        .rowCount = 16,
+                                        .defaultColWidth = 210,
+                                        .defaultRowHeight = 16,
+                                        .editing = true,
+                                        .rangeSelect = false});
+  feedback_ = new SettingsFeedback(*SettingsStringGrid, [this] { return DecimalSeparator(); });
+  ReadSettingsButton = MakeButton(QStringLiteral("Read Settings"), GroupBox2, {16, 304, 145, 25});
+  WriteSettingsButton = MakeButton(QStringLiteral("Write Settings"), GroupBox2, {288, 304, 145, 25});
+
+  // A child of the window, not of the group, lying over the group between
+  // the two settings buttons.
+  Button1 = MakeButton(QStringLiteral("Cal Calc"), this, {736, 312, 97, 25});
+  Button1->raise();
+
+  // Takes no focus, so the tab order below stays the window's own.
+  Chart = new HistoryChart({.separator = [this] { return DecimalSeparator(); },
+                            .now = WallClockOn(clock_),
+                            .askQuestion = askQuestion_,
+                            .showMessage = showMessage_},
+                           this);
+  PlaceChart();
+
+  // Hidden or not, every control stays in the tab order.
+  setTabOrder(StateStringGrid, SettingsStringGrid);
+  setTabOrder(SettingsStringGrid, ReadSettingsButton);
+  setTabOrder(ReadSettingsButton, WriteSettingsButton);
+  setTabOrder(WriteSettingsButton, Button1);
+
+  exchangeLock_ = std::make_unique<ExchangeLock>(
+      *this, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1}, *SettingsStringGrid);
+}
+
+void TMainForm::ShowComponents() {
+  // A child made after its window was shown stays hidden until shown itself;
+  // those hidden on purpose (the write progress, the chart without room) stay so.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+  }
+}
+
+void TMainForm::SetSettingsExchangeRunning(const std::string& kind) {
+  const bool running = !kind.empty();
+  settingsExchangeRunning_ = running;
+  settingsExchangeKind_ = kind;
+  if (running) {
+    exchangeLock_->Hold();
+  } else {
+    exchangeLock_->Release();
+  }
+}
+
+void TMainForm::ConnectHandlers() {
+  connect(USBTimer, &QTimer::timeout, this, [this] { RunHandler([this] { USBTimerTimer(); }); });
+  connect(ReadSettingsButton, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { ReadSettingsButtonClick(); }); });
+  connect(WriteSettingsButton, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { WriteSettingsButtonClick(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+}
+
+QString TMainForm::StatusText() const { return StatusBar->currentMessage(); }
+
+void TMainForm::SetStatusText(const QString& text) { StatusBar->showMessage(text); }
+
+void TMainForm::ShowUSBStatus() { SetStatusText(QString::fromStdString(usb_.USBStatusText)); }
+
+void TMainForm::SetUSBTimerEnabled(bool enabled) {
+  if (!enabled) {
+    USBTimer->stop();
+  } else if (!USBTimer->isActive()) {
+    USBTimer->start();
+  }
+}
+
+bool TMainForm::USBTimerEnabled() const { return USBTimer->isActive(); }
+
+void TMainForm::PauseFor(std::chrono::milliseconds span, platform::PumpForm form) {
+  platform::PauseFor(clock_, pump_, span, form);
+}
+
+model::ExchangeHooks TMainForm::WindowHooks() {
+  model::ExchangeHooks hooks;
+  hooks.showStatus = [this] { ShowUSBStatus(); };
+  hooks.pause = [this](std::chrono::milliseconds span, platform::PumpForm form) { PauseFor(span, form); };
+  return hooks;
+}
+
+void TMainForm::PlaceStatusBar() {
+  if (StatusBar == nullptr) return;
+  // Aligned to the bottom edge, full width, whatever the window's size.
+  StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+void TMainForm::PlaceChart() {
+  if (Chart == nullptr) return;
+  // Below both groups, above the status bar, the width of the window.
+  const int top = GroupBox2->geometry().bottom() + 9;
+  Chart->PlaceIn(QRect(8, top, width() - 16, height() - kStatusBarHeight - 4 - top));
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::LocaleChange:
+      decimalSeparator_ = LocaleDecimalSeparator();
+      feedback_->MarkAll();
+      break;
+    case QEvent::WindowStateChange:
+      border_.Enforce();
+      break;
+    default:
+      break;
+  }
+  QWidget::changeEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (closing_->PutOff(*event, settingsExchangeKind_)) return;
+  QWidget::closeEvent(event);
+}
+
+void TMainForm::CloseIfPending() { closing_->CloseIfPending(); }
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceStatusBar();
+  PlaceChart();
+  border_.Enforce();
+}
+
+}  // namespace ui

@@ -1,0 +1,223 @@
+#pragma once
+// The main window: the status table, the settings table with its buttons,
+// the status bar and the polling timer. Each handler lives in its own file:
+//   form_create.cpp         FormCreate
+//   polling.cpp             USBTimerTimer
+//   status_display.cpp      ShowStatusBlock
+//   settings_read.cpp       ReadSettingsButtonClick
+//   settings_write.cpp      WriteSettingsButtonClick
+//   calibration_button.cpp  Button1Click
+//   calibration_check_display.cpp  the check after a calibration, on rows 8 to 11
+// What the window shows beyond the handlers' texts lives beside them:
+//   settings_feedback.cpp   marks and unwritten rows in the settings table
+//   settings_questions.cpp  the questions before a write or a read
+//   close_while_busy.cpp    closing while a settings exchange runs
+//   window_placement.cpp    centring and restoring the window
+//   history_chart.cpp       the history of every poll, below the tables when maximized
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "link/usb.h"
+#include "model/calibration/calibration.h"
+#include "model/device/exchange.h"
+#include "platform/clock.h"
+#include "platform/pause.h"
+#include "protocol/reply.h"
+#include "protocol/settings_block.h"
+#include "protocol/status_block.h"
+#include "model/calibration/calibration_follow_up.h"
+#include "ui/error_box.h"
+#include "ui/window/fixed_border.h"
+#include "ui/message_box.h"
+#include "ui/window/handler_guard.h"
+#include "ui/question_box.h"
+#include "ui/window/screen_cursor.h"
+
+class QCloseEvent;
+class QGroupBox;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+
+namespace ui {
+
+// What the window works with, handed in so that tests can run it on a
+// simulated bus, a manual clock and a scripted message pump.
+struct FormServices {
+  USB& usb;                   // the adapter link; outlives the window
+  platform::Clock& clock;     // read by the timed waits
+  platform::MessagePump& pump;  // processes messages inside the timed waits
+  ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
+  MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
+  QuestionAsker askQuestion = AskQuestion;  // the window's yes-or-no questions
+  // Runs once the window has its size and title, before its components are
+  // made. The programs show the window here: the window manager frames and
+  // maps it while the components are made, and its first paint, which comes
+  // only once the message loop runs, shows it complete.
+  std::function<void(QWidget& window)> beforeComponents = nullptr;
+};
+
+class CloseWhileBusy;
+class ExchangeLock;
+class HistoryChart;
+class SettingsFeedback;
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kDesignClientSize{558, 381};
+  static constexpr std::chrono::milliseconds kPollInterval{800};
+
+  // Creates every component, starts USBTimer and runs FormCreate.
+  explicit TMainForm(FormServices services, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Components, owned by the window through Qt's parent chain.
+  QStatusBar* StatusBar = nullptr;
+  QTimer* USBTimer = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  QTableWidget* StateStringGrid = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QTableWidget* SettingsStringGrid = nullptr;
+  QPushButton* ReadSettingsButton = nullptr;
+  QPushButton* WriteSettingsButton = nullptr;
+  QPushButton* Button1 = nullptr;
+  // The progress of a settings write, at the right end of the status bar:
+  // 47 byte commands and the end command; shown only while a write sends.
+  QProgressBar* WriteProgress = nullptr;
+  // The battery over time, in the free area below the two groups; hidden
+  // while the window has no room for it (at the design size).
+  HistoryChart* Chart = nullptr;
+
+  // Event handlers. The window's signals reach them through RunGuarded, so an
+  // error they do not catch is reported and the program goes on; tests may
+  // call them directly.
+  void USBTimerTimer();
+  void FormCreate();
+  void ReadSettingsButtonClick();
+  void WriteSettingsButtonClick();
+  void Button1Click();
+
+  // True while a settings read or write runs. Its two buttons and "Cal Calc"
+  // are disabled and the settings table takes no edits meanwhile, so that no
+  // second exchange starts inside one of its waits and nothing done then is
+  // lost to the read at its end.
+  bool SettingsExchangeRunning() const { return settingsExchangeRunning_; }
+
+  // The status display, run by a tick after a successful fetch.
+  void ShowStatusBlock();
+
+  // The window's copies of the controller's data; zero-filled at start.
+  protocol::TReply Reply{};
+  protocol::TStatusBlock StatusBlock{};
+  protocol::TSettingsBlock SettingsBlock{};
+
+  // The status bar's one line of text.
+  QString StatusText() const;
+  void SetStatusText(const QString& text);
+  // Copies the link's last message into the status bar.
+  void ShowUSBStatus();
+
+  // Switching the timer on starts a fresh period; switching it on while it
+  // runs changes nothing.
+  void SetUSBTimerEnabled(bool enabled);
+  bool USBTimerEnabled() const;
+
+  // The timed wait between commands, on the injected clock and pump.
+  void PauseFor(std::chrono::milliseconds span, platform::PumpForm form);
+
+  // The settings table's marks and unwritten rows.
+  SettingsFeedback& Feedback() { return *feedback_; }
+  // A close put off while a settings exchange runs.
+  CloseWhileBusy& Closing() { return *closing_; }
+
+  // The one cursor of the program (hourglass while a settings exchange runs).
+  ScreenCursor Screen;
+
+  // The locale's decimal separator, read at start and on every locale change.
+  char DecimalSeparator() const { return decimalSeparator_; }
+
+  // Runs `handler` as the event loop runs the window's handlers.
+  template <typename Handler>
+  void RunHandler(Handler&& handler) {
+    RunGuarded(reportError_, std::forward<Handler>(handler));
+    // A close put off during a settings exchange happens once it has ended.
+    if (!settingsExchangeRunning_) CloseIfPending();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend class SettingsExchange;
+  // `kind` is "read" or "write" while one runs, empty when it has ended.
+  void SetSettingsExchangeRunning(const std::string& kind);
+  void CloseIfPending();
+  // The read's and the write's command sequences; the write ends with a read.
+  // The read says how it went; the write gives the text of its error box, if any.
+  model::SettingsReadOutcome ReadSettings();
+  std::optional<std::string> WriteSettings();
+  // The window's part in the shared command sequences: its status bar after a
+  // transaction and its timed waits.
+  model::ExchangeHooks WindowHooks();
+  // Parses rows 0 to 11 into SettingsBlock, markers set; the bytes to send.
+  model::SettingsImage TakeSettingsFromTable();
+
+  // Rows 8 to 11 as they read now.
+  model::FactorRowTexts FactorRows() const;
+  // The check's result on rows 8 to 11: tooltips, and the rows that failed tinted.
+  void ShowCalibrationCheck(const model::CheckResult& result);
+
+  void CreateComponents();
+  // After a show before the components: those that Qt would have shown with the window.
+  void ShowComponents();
+  void ConnectHandlers();
+  void PlaceStatusBar();
+  void PlaceChart();
+
+  USB& usb_;
+  platform::Clock& clock_;
+  platform::MessagePump& pump_;
+  ErrorReporter reportError_;
+  MessageReporter showMessage_;
+  QuestionAsker askQuestion_;
+  bool settingsExchangeRunning_ = false;
+  std::string settingsExchangeKind_;
+  // Whether a settings read has brought the controller's block since start.
+  bool settingsReadOnce_ = false;
+  // The calibration factors the controller held at the last successful read,
+  // those it held when the last status request went out, and those the
+  // readings in StatusBlock were made with (a block is requested one poll
+  // before it is shown, so after a write the shown readings may still be the
+  // old factors' for a poll or two).
+  model::FudgeFactorSet heldFactors_ = model::kStartFudgeFactors;
+  model::FudgeFactorSet requestedWithFactors_ = model::kStartFudgeFactors;
+  model::FudgeFactorSet readingFactors_ = model::kStartFudgeFactors;
+  FixedBorder border_;
+  char decimalSeparator_ = '.';
+  // The texts that column 1 of the status table shows; a cell is set only
+  // when its text changes, so an unchanged reading costs no repaint.
+  std::array<std::string, 12> shownStatusTexts_;
+  SettingsFeedback* feedback_ = nullptr;  // owned by the settings table
+  // From "Cal Calc" through its write to the polls that check it.
+  model::CalibrationFollowUp calibrationFollowUp_;
+  std::unique_ptr<CloseWhileBusy> closing_;
+  std::unique_ptr<ExchangeLock> exchangeLock_;
+};
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+// Button1Click: "Cal Calc": new calibration factors from the measured voltages.
+
+#include "model/calibration/calibration.h"
+#include "model/calibration/calibration_check.h"
+#include "ui/tables/grid_cells.h"
+#include "ui/window/main_form.h"
+#include "ui/tables/settings_feedback.h"
+#include "ui/tables/settings_questions.h"
+#include "platform/number_text.h"
+
+namespace ui {
+namespace {
+
+constexpr int kFirstMeasuredRow = 12;  // measured voltages #4 to #1 in rows 12 to 15
+constexpr int kFirstFactorRow = 8;     // factors of cells 4 to 1 in rows 8 to 11
+
+}  // namespace
+
+void TMainForm::Button1Click() {
+  // Nothing it computed would survive the read that ends a settings exchange.
+  if (SettingsExchangeRunning()) return;
+  // Tinted or implausible meter readings are used only when the technician says so.
+  if (!ConfirmMeasuredVoltages(*SettingsStringGrid, StatusBlock, DecimalSeparator(), askQuestion_)) return;
+  std::array<std::string, 4> measured;
+  for (int k = 0; k < 4; ++k) measured[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, 1, kFirstMeasuredRow + k);
+
+  // The readings were made with the factors the controller held then, not
+  // with any typed into rows 8 to 11 and not yet written.
+  const model::FudgeFactors result = model::CalculateFudgeFactors(StatusBlock, measured, DecimalSeparator(), readingFactors_);
+  SettingsBlock.SetFudgeFactor4(result.factor4);
+  SettingsBlock.SetFudgeFactor3(result.factor3);
+  SettingsBlock.SetFudgeFactor2(result.factor2);
+  SettingsBlock.SetFudgeFactor1(result.factor1);
+  if (result.error) showMessage_(*result.error);
+
+  // The rows show the block's factors, whatever the box's wait let happen.
+  const std::array<float, 4> factors{SettingsBlock.FudgeFactor4(), SettingsBlock.FudgeFactor3(),
+                                     SettingsBlock.FudgeFactor2(), SettingsBlock.FudgeFactor1()};
+  for (int k = 0; k < 4; ++k) {
+    SetCellString(*SettingsStringGrid, 1, kFirstFactorRow + k,
+                  platform::FormatFixed(factors[static_cast<std::size_t>(k)], 7, 4, DecimalSeparator()));
+    feedback_->ShowUnwritten(kFirstFactorRow + k);
+  }
+  // Written and verified, these factors are then checked against the meter values.
+  if (!result.error) calibrationFollowUp_.Calculated(model::MeterValues(measured, DecimalSeparator()), FactorRows());
+}
+
+}  // namespace ui

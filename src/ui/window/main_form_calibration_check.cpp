@@ -1,0 +1,32 @@
+// The check after a calibration, shown on the factor rows 8 to 11 without a
+// box: every row's tooltip gets the one-line summary, and a row whose
+// quantity failed is tinted like the table's other marks.
+
+#include "model/calibration/calibration_check.h"
+#include "ui/tables/grid_cells.h"
+#include "ui/window/main_form.h"
+#include "ui/tables/settings_feedback.h"
+
+namespace ui {
+namespace {
+
+constexpr int kFirstFactorRow = 8;  // factors of cells 4 to 1 in rows 8 to 11
+
+}  // namespace
+
+model::FactorRowTexts TMainForm::FactorRows() const {
+  model::FactorRowTexts rows;
+  for (int k = 0; k < 4; ++k) rows[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, 1, kFirstFactorRow + k);
+  return rows;
+}
+
+void TMainForm::ShowCalibrationCheck(const model::CheckResult& result) {
+  // Row 8 (cell 4's factor) goes with the battery, row 11 with cell 1.
+  std::array<bool, 4> failed{};
+  for (std::size_t k = 0; k < model::kCheckQuantities; ++k) {
+    failed[model::kCheckQuantities - 1 - k] = result.quantities[k].verdict != model::CheckVerdict::Pass;
+  }
+  feedback_->ShowCalibrationCheck(model::CheckSummary(result), failed);
+}
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+// USBTimerTimer: one poll of the controller, every tick of USBTimer.
+
+#include "model/device/exchange.h"
+#include "ui/chart/history_chart.h"
+#include "ui/window/main_form.h"
+
+namespace ui {
+
+// Fetches the block that the previous tick asked for, shows it if the fetch
+// went through, then asks for the next one; the status bar gets the link's
+// message after each transaction. Keeps track of the factors each shown
+// block's readings were made with, for the calibration calculator.
+void TMainForm::USBTimerTimer() {
+  const bool fetched = model::Poll(usb_, WindowHooks(), [this] {
+    ShowStatusBlock();
+    // A reply of length 0 brings no new readings.
+    if (Reply[protocol::kReplyLengthByte] > 0) readingFactors_ = requestedWithFactors_;
+    if (Reply[protocol::kReplyLengthByte] >= protocol::TStatusBlock::kSize) {
+      if (const auto checked = calibrationFollowUp_.Fetched(StatusBlock)) ShowCalibrationCheck(*checked);
+    }
+  });
+  if (!fetched) Chart->Record(nullptr);  // a gap in the history
+  requestedWithFactors_ = heldFactors_;
+  calibrationFollowUp_.Requested();
+}
+
+}  // namespace ui

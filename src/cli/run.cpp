@@ -9,14 +9,14 @@
 #include <sstream>
 
 #include "cli/commands/commands.h"
+#include "cli/device/one_device_backend.h"
 #include "cli/exit_status.h"
 #include "cli/output/file_io.h"
-#include "cli/device/one_device_backend.h"
 #include "cli/publish/publish_command.h"
 #include "cli/settings/settings_view.h"
 #include "cli/version.h"
-#include "model/settings/cell_values.h"
 #include "model/calibration/measured_plausibility.h"
+#include "model/settings/cell_values.h"
 #include "platform/line_append.h"
 #include "platform/number_text.h"
 

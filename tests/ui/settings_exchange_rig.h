@@ -28,9 +28,9 @@
 #include "protocol/settings_block.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
+#include "ui/shell/qt_message_pump.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/window/main_form.h"
-#include "ui/shell/qt_message_pump.h"
 
 namespace uitest {
 

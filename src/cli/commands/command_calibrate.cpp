@@ -5,16 +5,16 @@
 #include <optional>
 
 #include "cli/commands/calibration_check_run.h"
-#include "cli/output/calibration_record.h"
 #include "cli/commands/commands.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/output/calibration_record.h"
 #include "cli/settings/write_verified.h"
 #include "model/calibration/calibration.h"
-#include "model/calibration/measured_plausibility.h"
 #include "model/calibration/calibration_check.h"
-#include "platform/line_append.h"
+#include "model/calibration/measured_plausibility.h"
 #include "platform/float_arith.h"
+#include "platform/line_append.h"
 #include "platform/number_text.h"
 
 namespace cli {

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string>
 
-#include "cli/output/calibration_record.h"
 #include "cli/commands/commands.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/output/calibration_record.h"
 #include "cli/output/file_io.h"
 
 namespace cli {

@@ -11,10 +11,10 @@
 
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/output/status_view.h"
 #include "cli/publish/home_assistant.h"
 #include "cli/publish/mqtt_client.h"
 #include "cli/publish/publish_command.h"
-#include "cli/output/status_view.h"
 
 namespace cli {
 namespace {

@@ -20,6 +20,9 @@
 
 namespace model {
 
+// A poll every 800 ms: the window's timer and uvra-cli's default interval.
+inline constexpr std::chrono::milliseconds kPollInterval{800};
+
 struct ExchangeHooks {
   // Shows the link's message about the last transaction (the window's status bar).
   std::function<void()> showStatus = [] {};

@@ -35,9 +35,9 @@
 #include "protocol/status_block.h"
 #include "ui/chart/chart_scale.h"
 #include "ui/chart/column_ranges.h"
+#include "ui/chart/static_text_cache.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
-#include "ui/chart/static_text_cache.h"
 
 class QButtonGroup;
 

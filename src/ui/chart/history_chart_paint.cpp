@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "ui/chart/chart_scale.h"
-#include "ui/feedback_colours.h"
 #include "ui/chart/history_chart.h"
 #include "ui/chart/opaque_copy.h"
+#include "ui/feedback_colours.h"
 
 namespace ui {
 namespace {

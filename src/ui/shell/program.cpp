@@ -14,9 +14,9 @@
 #include "ui/app_title.h"
 #include "ui/shell/display_check.h"
 #include "ui/shell/locale_change_forwarder.h"
-#include "ui/window/main_form.h"
 #include "ui/shell/program_arguments.h"
 #include "ui/shell/qt_message_pump.h"
+#include "ui/window/main_form.h"
 
 namespace ui {
 namespace {

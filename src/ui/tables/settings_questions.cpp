@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "model/settings/cell_values.h"
 #include "model/calibration/measured_plausibility.h"
+#include "model/settings/cell_values.h"
 #include "protocol/settings_block.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"

@@ -12,13 +12,13 @@
 #include <QTimer>
 
 #include "ui/app_title.h"
+#include "ui/chart/history_chart.h"
+#include "ui/window/locale_separator.h"
+#include "ui/tables/grid_cells.h"
+#include "ui/tables/settings_feedback.h"
 #include "ui/text/cached_text_delegate.h"
 #include "ui/window/close_while_busy.h"
 #include "ui/window/exchange_lock.h"
-#include "ui/tables/grid_cells.h"
-#include "ui/chart/history_chart.h"
-#include "ui/shell/locale_separator.h"
-#include "ui/tables/settings_feedback.h"
 #include "ui/window/window_placement.h"
 
 namespace ui {

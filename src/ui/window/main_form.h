@@ -29,18 +29,18 @@
 
 #include "link/usb.h"
 #include "model/calibration/calibration.h"
+#include "model/calibration/calibration_follow_up.h"
 #include "model/device/exchange.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "protocol/reply.h"
 #include "protocol/settings_block.h"
 #include "protocol/status_block.h"
-#include "model/calibration/calibration_follow_up.h"
 #include "ui/error_box.h"
-#include "ui/window/fixed_border.h"
 #include "ui/message_box.h"
-#include "ui/window/handler_guard.h"
 #include "ui/question_box.h"
+#include "ui/window/fixed_border.h"
+#include "ui/window/handler_guard.h"
 #include "ui/window/screen_cursor.h"
 
 class QCloseEvent;
@@ -79,7 +79,7 @@ class TMainForm : public QWidget {
 
  public:
   static constexpr QSize kDesignClientSize{558, 381};
-  static constexpr std::chrono::milliseconds kPollInterval{800};
+  static constexpr std::chrono::milliseconds kPollInterval = model::kPollInterval;
 
   // Creates every component, starts USBTimer and runs FormCreate.
   explicit TMainForm(FormServices services, QWidget* parent = nullptr);

@@ -2,11 +2,11 @@
 
 #include "model/calibration/calibration.h"
 #include "model/calibration/calibration_check.h"
+#include "platform/number_text.h"
 #include "ui/tables/grid_cells.h"
-#include "ui/window/main_form.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/tables/settings_questions.h"
-#include "platform/number_text.h"
+#include "ui/window/main_form.h"
 
 namespace ui {
 namespace {

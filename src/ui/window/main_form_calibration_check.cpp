@@ -4,8 +4,8 @@
 
 #include "model/calibration/calibration_check.h"
 #include "ui/tables/grid_cells.h"
-#include "ui/window/main_form.h"
 #include "ui/tables/settings_feedback.h"
+#include "ui/window/main_form.h"
 
 namespace ui {
 namespace {

@@ -3,10 +3,10 @@
 #include "model/device/exchange.h"
 #include "model/settings/settings_texts.h"
 #include "ui/tables/grid_cells.h"
-#include "ui/window/main_form.h"
-#include "ui/window/settings_exchange.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/tables/settings_questions.h"
+#include "ui/window/main_form.h"
+#include "ui/window/settings_exchange.h"
 
 namespace ui {
 namespace {

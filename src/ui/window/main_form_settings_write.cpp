@@ -4,12 +4,12 @@
 #include <QProgressBar>
 
 #include "model/device/exchange.h"
-#include "model/settings/settings_texts.h"
 #include "model/device/write_check.h"
+#include "model/settings/settings_texts.h"
 #include "ui/tables/grid_cells.h"
+#include "ui/tables/settings_questions.h"
 #include "ui/window/main_form.h"
 #include "ui/window/settings_exchange.h"
-#include "ui/tables/settings_questions.h"
 
 namespace ui {
 namespace {

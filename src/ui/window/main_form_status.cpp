@@ -5,10 +5,10 @@
 
 #include "model/device/exchange.h"
 #include "model/status/status_texts.h"
-#include "ui/tables/grid_cells.h"
 #include "ui/chart/history_chart.h"
-#include "ui/window/main_form.h"
+#include "ui/tables/grid_cells.h"
 #include "ui/tables/status_colours.h"
+#include "ui/window/main_form.h"
 
 #include <QTableWidget>
 

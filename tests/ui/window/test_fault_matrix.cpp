@@ -21,9 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "link/usb.h"
+#include "model/device/write_check.h"
 #include "model/settings/settings_texts.h"
 #include "model/status/status_texts.h"
-#include "model/device/write_check.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "protocol/commands.h"
@@ -32,8 +32,8 @@
 #include "sim/simulated_bus.h"
 #include "transaction_counter.h"
 #include "ui/tables/grid_cells.h"
-#include "ui/window/main_form.h"
 #include "ui/tables/settings_feedback.h"
+#include "ui/window/main_form.h"
 
 namespace uitest {
 namespace {

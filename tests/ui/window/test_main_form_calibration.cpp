@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include "form_fixture.h"
+#include "platform/number_text.h"
 #include "protocol/byte_fields.h"
 #include "ui/app_title.h"
-#include "ui/tables/grid_cells.h"
 #include "ui/message_box.h"
+#include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
-#include "platform/number_text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/locale_separator.h"
+#include "ui/window/locale_separator.h"
 
 #include <QLocale>
 #include <QString>

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "form_fixture.h"
-#include "ui/shell/locale_separator.h"
+#include "ui/window/locale_separator.h"
 
 namespace uitest {
 namespace {

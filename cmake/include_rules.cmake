@@ -1,0 +1,98 @@
+# The include rules of src/: which room may include which. A room is a layer
+# (platform, link, ...) or, inside ui, cli and model, one of their feature
+# folders; a file at a layer's root (ui/error_box.h, cli/exit_status.h) is in
+# the layer's root room. Arrows point down only: a room may include itself
+# and the rooms listed here, nothing else. docs/architecture.md explains them.
+#
+# Run as a test: cmake -DSOURCE_DIR=<repository> -P include_rules.cmake
+cmake_minimum_required(VERSION 3.25)
+set(model_rooms model/status model/settings model/calibration model/history model/device)
+set(below_ui ${model_rooms} protocol link platform)
+
+set(allowed_platform platform)
+set(allowed_link platform)
+set(allowed_protocol link platform)
+set(allowed_sim protocol link platform)
+set(allowed_vadapter sim protocol link platform)
+
+set(allowed_model/status protocol platform)
+set(allowed_model/settings protocol platform)
+set(allowed_model/calibration model/settings model/status protocol platform)
+set(allowed_model/history model/status protocol platform)
+# The only model room on the link: the command sequences.
+set(allowed_model/device model/settings protocol link platform)
+
+# cli's root holds the options and dispatch (run) and what every room shares
+# (environment, exit status, Ctrl-C); only src/app includes run.h.
+set(allowed_cli cli/commands cli/publish cli/device cli/settings cli/output ${below_ui})
+set(allowed_cli/commands cli cli/device cli/settings cli/output ${below_ui})
+set(allowed_cli/publish cli cli/commands cli/device cli/output ${below_ui})
+set(allowed_cli/settings cli cli/device cli/output ${model_rooms} protocol platform)
+set(allowed_cli/device cli ${below_ui})
+# Output formats the values it is handed; it never talks to the adapter.
+set(allowed_cli/output cli ${model_rooms} protocol platform)
+
+# ui's root: the message boxes, colours and title every room uses.
+set(allowed_ui ${below_ui})
+set(allowed_ui/text ui)
+set(allowed_ui/chart ui ui/text ${below_ui})
+set(allowed_ui/tables ui ui/text ${below_ui})
+set(allowed_ui/window ui ui/tables ui/chart ui/text ${below_ui})
+set(allowed_ui/shell ui ui/window ui/tables ui/chart ui/text ${below_ui})
+
+set(allowed_app cli ui/shell sim ${below_ui})
+
+# Qt only in the window and the programs' mains.
+set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/shell app)
+# Headers only one room includes, and where.
+set(private_headers "cli/run.h=app")
+
+function(room_of path out_var)
+  string(REGEX MATCH "^([a-z]+)/([a-z_]+)/" sub "${path}")
+  set(layer "${CMAKE_MATCH_1}")
+  set(folder "${CMAKE_MATCH_2}")
+  if(sub AND layer MATCHES "^(ui|cli|model|store)$")
+    set(${out_var} "${layer}/${folder}" PARENT_SCOPE)
+  else()
+    string(REGEX MATCH "^[a-z]+" layer "${path}")
+    set(${out_var} "${layer}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+set(faults "")
+foreach(source IN LISTS sources)
+  room_of("${source}" room)
+  if(NOT DEFINED allowed_${room})
+    string(APPEND faults "  ${source}: its room ${room} has no include rule\n")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/src/${source}" includes REGEX "^#include [<\"]")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "^#include <Q" AND NOT room IN_LIST qt_rooms)
+      string(APPEND faults "  ${source}: ${room} includes Qt: ${line}\n")
+    endif()
+    if(NOT line MATCHES "^#include \"([^\"]+/[^\"]+)\"")
+      continue()
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    room_of("${header}" target)
+    if(NOT target STREQUAL room AND NOT target IN_LIST allowed_${room})
+      string(APPEND faults "  ${source}: ${room} may not include ${target} (${header})\n")
+    endif()
+    foreach(rule IN LISTS private_headers)
+      string(REPLACE "=" ";" rule "${rule}")
+      list(GET rule 0 private)
+      list(GET rule 1 owner)
+      if(header STREQUAL private AND NOT room STREQUAL owner AND NOT target STREQUAL room)
+        string(APPEND faults "  ${source}: only ${owner} includes ${header}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes against the rules of docs/architecture.md:\n${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files keep the include rules")

@@ -7,14 +7,15 @@
 #include "ui/feedback_colours.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_cell_editor.h"
+#include "ui/tables/table_rows.h"
 
 namespace ui {
 namespace {
 
-constexpr int kValueColumn = 1;
-constexpr int kSettingsRows = static_cast<int>(protocol::kSettingsRowCount);
-constexpr int kMeasuredRows = static_cast<int>(model::kMeasuredRowCount);
-constexpr int kFirstFactorRow = 8;  // the factors of cells 4 to 1 in rows 8 to 11
+using rows::kFirstFactorRow;
+using rows::kValueColumn;
+constexpr int kSettingsRows = rows::kSettingsRowCount;
+constexpr int kMeasuredRows = rows::kMeasuredRowCount;
 
 }  // namespace
 

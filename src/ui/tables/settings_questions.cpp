@@ -10,19 +10,20 @@
 #include "protocol/settings_block.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
+#include "ui/tables/table_rows.h"
 
 namespace ui {
 namespace {
 
-constexpr int kFirstMeasuredRow = 12;  // measured voltages #4 to #1 in rows 12 to 15
+using rows::kFirstMeasuredRow;
 
-std::string Label(const QTableWidget& grid, int row) { return CellString(grid, 0, row); }
+std::string Label(const QTableWidget& grid, int row) { return CellString(grid, rows::kLabelColumn, row); }
 
 }  // namespace
 
 std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const std::set<int>& alreadyAsked) {
   std::string rows;
-  for (int row = 0; row < static_cast<int>(protocol::kSettingsRowCount); ++row) {
+  for (int row = 0; row < rows::kSettingsRowCount; ++row) {
     if (alreadyAsked.contains(row)) continue;
     const std::string note = CellNote(row, CellString(grid, 1, row), separator);
     if (!note.empty()) rows += Label(grid, row) + ": " + note + "\n";
@@ -33,7 +34,7 @@ std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const s
 
 std::set<int> RowsShowingNoValue(const QTableWidget& grid) {
   std::set<int> rows;
-  for (int row = 0; row < static_cast<int>(protocol::kSettingsRowCount); ++row) {
+  for (int row = 0; row < rows::kSettingsRowCount; ++row) {
     if (CellString(grid, 1, row) == "-") rows.insert(row);
   }
   return rows;

@@ -13,12 +13,11 @@
 
 #include "ui/app_title.h"
 #include "ui/chart/history_chart.h"
+#include "ui/tables/table_rows.h"
 #include "ui/window/locale_separator.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/text/cached_text_delegate.h"
-#include "ui/window/close_while_busy.h"
-#include "ui/window/exchange_lock.h"
 #include "ui/window/window_placement.h"
 
 namespace ui {
@@ -84,7 +83,6 @@ void TMainForm::CreateComponents() {
   WriteProgress->setTextVisible(false);
   StatusBar->addPermanentWidget(WriteProgress);
   WriteProgress->hide();
-  closing_ = std::make_unique<CloseWhileBusy>(*this, *StatusBar);
 
   USBTimer = new QTimer(this);
   USBTimer->setInterval(kPollInterval);
@@ -96,7 +94,7 @@ void TMainForm::CreateComponents() {
   StateStringGrid->setGeometry(8, 23, 528, 313);
   StateStringGrid->setFont(DesignFont(13, true));
   SetUpStringGrid(*StateStringGrid, {.colCount = 2,
-                                     .rowCount = 12,
+                                     .rowCount = rows::kStatusRowCount,
                                      .defaultColWidth = 262,
                                      .defaultRowHeight = 25,
                                      .editing = false,
@@ -111,7 +109,7 @@ void TMainForm::CreateComponents() {
   SettingsStringGrid = new QTableWidget(GroupBox2);
   SettingsStringGrid->setGeometry(8, 23, 423, 273);
   SetUpStringGrid(*SettingsStringGrid, {.colCount = 2,
-                                        .rowCount = 16,
+                                        .rowCount = rows::kSettingsTableRowCount,
                                         .defaultColWidth = 210,
                                         .defaultRowHeight = 16,
                                         .editing = true,
@@ -139,8 +137,10 @@ void TMainForm::CreateComponents() {
   setTabOrder(ReadSettingsButton, WriteSettingsButton);
   setTabOrder(WriteSettingsButton, Button1);
 
-  exchangeLock_ = std::make_unique<ExchangeLock>(
-      *this, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1}, *SettingsStringGrid);
+  // After the write progress, so that the note about a put-off close lies right of it.
+  exchangeGuard_ = std::make_unique<ExchangeGuard>(
+      *this, *StatusBar, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1},
+      *SettingsStringGrid);
 }
 
 void TMainForm::ShowComponents() {
@@ -148,17 +148,6 @@ void TMainForm::ShowComponents() {
   // those hidden on purpose (the write progress, the chart without room) stay so.
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
-  }
-}
-
-void TMainForm::SetSettingsExchangeRunning(const std::string& kind) {
-  const bool running = !kind.empty();
-  settingsExchangeRunning_ = running;
-  settingsExchangeKind_ = kind;
-  if (running) {
-    exchangeLock_->Hold();
-  } else {
-    exchangeLock_->Release();
   }
 }
 
@@ -227,11 +216,9 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (closing_->PutOff(*event, settingsExchangeKind_)) return;
+  if (exchangeGuard_->PutOffClose(*event)) return;
   QWidget::closeEvent(event);
 }
-
-void TMainForm::CloseIfPending() { closing_->CloseIfPending(); }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -1,19 +1,17 @@
 #pragma once
 // The main window: the status table, the settings table with its buttons,
 // the status bar and the polling timer. Each handler lives in its own file:
-//   form_create.cpp         FormCreate
-//   polling.cpp             USBTimerTimer
-//   status_display.cpp      ShowStatusBlock
-//   settings_read.cpp       ReadSettingsButtonClick
-//   settings_write.cpp      WriteSettingsButtonClick
-//   calibration_button.cpp  Button1Click
-//   calibration_check_display.cpp  the check after a calibration, on rows 8 to 11
-// What the window shows beyond the handlers' texts lives beside them:
-//   settings_feedback.cpp   marks and unwritten rows in the settings table
-//   settings_questions.cpp  the questions before a write or a read
-//   close_while_busy.cpp    closing while a settings exchange runs
-//   window_placement.cpp    centring and restoring the window
-//   history_chart.cpp       the history of every poll, below the tables when maximized
+//   main_form_create.cpp             FormCreate
+//   main_form_poll.cpp               USBTimerTimer
+//   main_form_status.cpp             ShowStatusBlock
+//   main_form_settings_read.cpp      ReadSettingsButtonClick
+//   main_form_settings_write.cpp     WriteSettingsButtonClick
+//   main_form_calibration.cpp        Button1Click
+//   main_form_calibration_check.cpp  the check after a calibration, on rows 8 to 11
+// Beside them in this folder: exchange_guard (what holds still while a
+// settings exchange runs, and closing meanwhile) and window_placement
+// (centring and restoring the window). The tables' marks and questions are
+// in ui/tables, the history chart below the tables in ui/chart.
 
 #include <array>
 #include <chrono>
@@ -39,6 +37,7 @@
 #include "ui/error_box.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
+#include "ui/window/exchange_guard.h"
 #include "ui/window/fixed_border.h"
 #include "ui/window/handler_guard.h"
 #include "ui/window/screen_cursor.h"
@@ -69,8 +68,6 @@ struct FormServices {
   std::function<void(QWidget& window)> beforeComponents = nullptr;
 };
 
-class CloseWhileBusy;
-class ExchangeLock;
 class HistoryChart;
 class SettingsFeedback;
 
@@ -87,14 +84,14 @@ class TMainForm : public QWidget {
 
   // Components, owned by the window through Qt's parent chain.
   QStatusBar* StatusBar = nullptr;
-  QTimer* USBTimer = nullptr;
-  QGroupBox* GroupBox4 = nullptr;
-  QTableWidget* StateStringGrid = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QTableWidget* SettingsStringGrid = nullptr;
+  QTimer* USBTimer = nullptr;               // the poll, every kPollInterval
+  QGroupBox* GroupBox4 = nullptr;           // "System State", around the status table
+  QTableWidget* StateStringGrid = nullptr;  // the status table: what the controller reports
+  QGroupBox* GroupBox2 = nullptr;           // "Settings", around the settings table and its buttons
+  QTableWidget* SettingsStringGrid = nullptr;  // the settings table, rows in ui/tables/table_rows.h
   QPushButton* ReadSettingsButton = nullptr;
   QPushButton* WriteSettingsButton = nullptr;
-  QPushButton* Button1 = nullptr;
+  QPushButton* Button1 = nullptr;           // "Cal Calc": factors from the measured voltages
   // The progress of a settings write, at the right end of the status bar:
   // 47 byte commands and the end command; shown only while a write sends.
   QProgressBar* WriteProgress = nullptr;
@@ -102,7 +99,7 @@ class TMainForm : public QWidget {
   // while the window has no room for it (at the design size).
   HistoryChart* Chart = nullptr;
 
-  // Event handlers. The window's signals reach them through RunGuarded, so an
+  // Event handlers. The window's signals reach them through RunHandler, so an
   // error they do not catch is reported and the program goes on; tests may
   // call them directly.
   void USBTimerTimer();
@@ -115,7 +112,7 @@ class TMainForm : public QWidget {
   // are disabled and the settings table takes no edits meanwhile, so that no
   // second exchange starts inside one of its waits and nothing done then is
   // lost to the read at its end.
-  bool SettingsExchangeRunning() const { return settingsExchangeRunning_; }
+  bool SettingsExchangeRunning() const { return exchangeGuard_->IsRunning(); }
 
   // The status display, run by a tick after a successful fetch.
   void ShowStatusBlock();
@@ -141,8 +138,8 @@ class TMainForm : public QWidget {
 
   // The settings table's marks and unwritten rows.
   SettingsFeedback& Feedback() { return *feedback_; }
-  // A close put off while a settings exchange runs.
-  CloseWhileBusy& Closing() { return *closing_; }
+  // What holds still while a settings exchange runs, and a close put off meanwhile.
+  ExchangeGuard& Exchange() { return *exchangeGuard_; }
 
   // The one cursor of the program (hourglass while a settings exchange runs).
   ScreenCursor Screen;
@@ -154,8 +151,7 @@ class TMainForm : public QWidget {
   template <typename Handler>
   void RunHandler(Handler&& handler) {
     RunGuarded(reportError_, std::forward<Handler>(handler));
-    // A close put off during a settings exchange happens once it has ended.
-    if (!settingsExchangeRunning_) CloseIfPending();
+    exchangeGuard_->HandlerEnded();
   }
 
  protected:
@@ -164,10 +160,6 @@ class TMainForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  friend class SettingsExchange;
-  // `kind` is "read" or "write" while one runs, empty when it has ended.
-  void SetSettingsExchangeRunning(const std::string& kind);
-  void CloseIfPending();
   // The read's and the write's command sequences; the write ends with a read.
   // The read says how it went; the write gives the text of its error box, if any.
   model::SettingsReadOutcome ReadSettings();
@@ -196,8 +188,6 @@ class TMainForm : public QWidget {
   ErrorReporter reportError_;
   MessageReporter showMessage_;
   QuestionAsker askQuestion_;
-  bool settingsExchangeRunning_ = false;
-  std::string settingsExchangeKind_;
   // Whether a settings read has brought the controller's block since start.
   bool settingsReadOnce_ = false;
   // The calibration factors the controller held at the last successful read,
@@ -216,8 +206,7 @@ class TMainForm : public QWidget {
   SettingsFeedback* feedback_ = nullptr;  // owned by the settings table
   // From "Cal Calc" through its write to the polls that check it.
   model::CalibrationFollowUp calibrationFollowUp_;
-  std::unique_ptr<CloseWhileBusy> closing_;
-  std::unique_ptr<ExchangeLock> exchangeLock_;
+  std::unique_ptr<ExchangeGuard> exchangeGuard_;
 };
 
 }  // namespace ui

@@ -6,13 +6,14 @@
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/tables/settings_questions.h"
+#include "ui/tables/table_rows.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
 namespace {
 
-constexpr int kFirstMeasuredRow = 12;  // measured voltages #4 to #1 in rows 12 to 15
-constexpr int kFirstFactorRow = 8;     // factors of cells 4 to 1 in rows 8 to 11
+using rows::kFirstFactorRow;
+using rows::kFirstMeasuredRow;
 
 }  // namespace
 

@@ -5,19 +5,22 @@
 #include "model/calibration/calibration_check.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
+#include "ui/tables/table_rows.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
 namespace {
 
-constexpr int kFirstFactorRow = 8;  // factors of cells 4 to 1 in rows 8 to 11
+using rows::kFirstFactorRow;
 
 }  // namespace
 
 model::FactorRowTexts TMainForm::FactorRows() const {
-  model::FactorRowTexts rows;
-  for (int k = 0; k < 4; ++k) rows[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, 1, kFirstFactorRow + k);
-  return rows;
+  model::FactorRowTexts texts;
+  for (int k = 0; k < rows::kFactorRowCount; ++k) {
+    texts[static_cast<std::size_t>(k)] = CellString(*SettingsStringGrid, rows::kValueColumn, kFirstFactorRow + k);
+  }
+  return texts;
 }
 
 void TMainForm::ShowCalibrationCheck(const model::CheckResult& result) {

@@ -7,6 +7,7 @@
 #include "model/settings/settings_texts.h"
 #include "model/status/status_texts.h"
 #include "ui/tables/grid_cells.h"
+#include "ui/tables/table_rows.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
@@ -14,7 +15,7 @@ namespace {
 
 // The labels of rows 12 to 15, the calculator's measured voltages; rows 0 to
 // 11 carry the labels of the settings rows.
-constexpr std::array<const char*, 4> kMeasuredLabels = {
+constexpr std::array<const char*, rows::kMeasuredRowCount> kMeasuredLabels = {
     "Measured Voltage #4, V",
     "Measured Voltage #3, V",
     "Measured Voltage #2, V",
@@ -22,12 +23,12 @@ constexpr std::array<const char*, 4> kMeasuredLabels = {
 };
 
 // Rows 0 to 11 hold the settings, "-" until a settings read fills them.
-constexpr int kSettingsRows = 12;
+constexpr int kSettingsRows = rows::kSettingsRowCount;
 constexpr const char* kNoValue = "-";
 
 // The default measured voltages of rows 12 to 15, cells 4 to 1: always with a
 // full stop, whatever the locale's decimal separator.
-constexpr std::array<const char*, 4> kDefaultMeasuredVoltages = {"13.2", "9.9", "6.6", "3.3"};
+constexpr std::array<const char*, rows::kMeasuredRowCount> kDefaultMeasuredVoltages = {"13.2", "9.9", "6.6", "3.3"};
 
 }  // namespace
 

@@ -5,13 +5,13 @@
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/tables/settings_questions.h"
+#include "ui/tables/table_rows.h"
 #include "ui/window/main_form.h"
-#include "ui/window/settings_exchange.h"
 
 namespace ui {
 namespace {
 
-constexpr int kSettingsRowCount = static_cast<int>(protocol::kSettingsRowCount);
+using rows::kSettingsRowCount;
 constexpr const char* kReading = "-";
 
 }  // namespace
@@ -26,7 +26,7 @@ void TMainForm::ReadSettingsButtonClick() {
   const bool factorsSettled = readingFactors_ == requestedWithFactors_ && requestedWithFactors_ == heldFactors_;
   model::SettingsReadOutcome outcome;
   {
-    SettingsExchange exchange(*this, "read");
+    const ExchangeGuard::Running exchange = exchangeGuard_->Begin("read");
     outcome = ReadSettings();
   }
   if (outcome.Succeeded() && factorsSettled) readingFactors_ = requestedWithFactors_ = heldFactors_;

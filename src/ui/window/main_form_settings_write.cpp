@@ -9,7 +9,6 @@
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_questions.h"
 #include "ui/window/main_form.h"
-#include "ui/window/settings_exchange.h"
 
 namespace ui {
 namespace {
@@ -31,7 +30,7 @@ void TMainForm::WriteSettingsButtonClick() {
   }
   std::optional<std::string> problem;
   {
-    SettingsExchange exchange(*this, "write");
+    const ExchangeGuard::Running exchange = exchangeGuard_->Begin("write");
     try {
       problem = WriteSettings();
     } catch (...) {

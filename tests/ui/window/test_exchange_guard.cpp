@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "settings_exchange_rig.h"
-#include "ui/window/close_while_busy.h"
+#include "ui/window/exchange_guard.h"
 
 namespace uitest {
 namespace {
 
-class CloseWhileBusyTest : public ::testing::Test {
+class ExchangeGuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rig.AddSteeredAdapter();
@@ -28,7 +28,7 @@ class CloseWhileBusyTest : public ::testing::Test {
   ExchangeRig rig;
 };
 
-TEST_F(CloseWhileBusyTest, DuringAWriteEveryCommandGoesOutAndTheWindowStaysUntilTheReadBackEnds) {
+TEST_F(ExchangeGuardTest, DuringAWriteEveryCommandGoesOutAndTheWindowStaysUntilTheReadBackEnds) {
   bool closeAsked = false;
   bool closedWhileBusy = false;
   bool shownInReadBack = false;
@@ -38,7 +38,7 @@ TEST_F(CloseWhileBusyTest, DuringAWriteEveryCommandGoesOutAndTheWindowStaysUntil
     if (!closeAsked && CountOf(trace, IsWriteSettingsByte) == 10) {
       closeAsked = true;
       closedWhileBusy = rig.form.close();
-      note = rig.form.Closing().Note().text();
+      note = rig.form.Exchange().CloseNote().text();
     }
     if (CountOf(trace, IsRequestSettings) == 1) shownInReadBack = rig.form.isVisible();
   };
@@ -57,14 +57,14 @@ TEST_F(CloseWhileBusyTest, DuringAWriteEveryCommandGoesOutAndTheWindowStaysUntil
   EXPECT_FALSE(rig.form.isVisible()) << "closed once the write had ended";
 }
 
-TEST_F(CloseWhileBusyTest, DuringAReadTheNoteSaysRead) {
+TEST_F(ExchangeGuardTest, DuringAReadTheNoteSaysRead) {
   QString note;
   bool closedWhileBusy = true;
   rig.pump.onPump = [&] {
     if (!note.isEmpty()) return;
     closedWhileBusy = rig.form.close();
-    note = rig.form.Closing().Note().text();
-    EXPECT_TRUE(rig.form.Closing().Note().isVisibleTo(&rig.form));
+    note = rig.form.Exchange().CloseNote().text();
+    EXPECT_TRUE(rig.form.Exchange().CloseNote().isVisibleTo(&rig.form));
   };
 
   rig.form.ReadSettingsButton->click();
@@ -75,7 +75,7 @@ TEST_F(CloseWhileBusyTest, DuringAReadTheNoteSaysRead) {
   EXPECT_FALSE(rig.form.isVisible());
 }
 
-TEST_F(CloseWhileBusyTest, WithNoExchangeRunningTheWindowClosesAtOnce) {
+TEST_F(ExchangeGuardTest, WithNoExchangeRunningTheWindowClosesAtOnce) {
   EXPECT_TRUE(rig.form.close());
   EXPECT_FALSE(rig.form.isVisible());
   EXPECT_TRUE(rig.bus.Trace().empty());

@@ -72,7 +72,8 @@ int ListAdapters(Context& context) {
 class ListCommand final : public Command {
  public:
   void AddTo(CLI::App& parent) override {
-    command_ = parent.add_subcommand("list", "every adapter present: device path, vendor:product, manufacturer, product");
+    command_ =
+        parent.add_subcommand("list", "every adapter present: device path, vendor:product, manufacturer, product");
     command_->footer("");
   }
   bool Given() const override { return command_->parsed(); }

@@ -150,9 +150,11 @@ std::string RecordsCsvHeader() {
 std::string RecordCsvLine(const nlohmann::ordered_json& record) {
   const nlohmann::ordered_json& adapter = Member(record, "adapter");
   std::string line = model::CsvValue(Member(record, "time")) + ',' + model::CsvValue(Member(record, "tool")) + ',' +
-                     model::CsvValue(Member(adapter, "path")) + ',' + model::CsvValue(Member(adapter, "manufacturer")) + ',' +
-                     model::CsvValue(Member(adapter, "product")) + ',' + model::CsvValue(Member(record, "operator")) + ',' +
-                     model::CsvValue(Member(record, "meter")) + ',' + model::CsvField(Outcome(record));
+                     model::CsvValue(Member(adapter, "path")) + ',' +
+                     model::CsvValue(Member(adapter, "manufacturer")) + ',' +
+                     model::CsvValue(Member(adapter, "product")) + ',' +
+                     model::CsvValue(Member(record, "operator")) + ',' + model::CsvValue(Member(record, "meter")) +
+                     ',' + model::CsvField(Outcome(record));
   for (const char* group : {"measured", "factors_before", "factors"}) {
     for (std::size_t k = 0; k < 4; ++k) line += ',' + model::CsvValue(Item(Member(record, group), k));
   }

@@ -6,7 +6,7 @@
 #
 # Run as a test: cmake -DSOURCE_DIR=<repository> -P include_rules.cmake
 cmake_minimum_required(VERSION 3.25)
-set(model_rooms model/status model/settings model/calibration model/history model/device)
+set(model_rooms model/status model/settings model/calibration model/history model/device model/text)
 set(below_ui ${model_rooms} protocol link platform)
 
 set(allowed_platform platform)
@@ -15,12 +15,14 @@ set(allowed_protocol link platform)
 set(allowed_sim protocol link platform)
 set(allowed_vadapter sim protocol link platform)
 
-set(allowed_model/status protocol platform)
-set(allowed_model/settings protocol platform)
-set(allowed_model/calibration model/settings model/status protocol platform)
-set(allowed_model/history model/status protocol platform)
+# Plain text helpers, below every other model room.
+set(allowed_model/text platform)
+set(allowed_model/status model/text protocol platform)
+set(allowed_model/settings model/text protocol platform)
+set(allowed_model/calibration model/settings model/status model/text protocol platform)
+set(allowed_model/history model/status model/text protocol platform)
 # The only model room on the link: the command sequences.
-set(allowed_model/device model/settings protocol link platform)
+set(allowed_model/device model/settings model/text protocol link platform)
 
 # cli's root holds the options and dispatch (run) and what every room shares
 # (environment, exit status, Ctrl-C); only src/app includes run.h.

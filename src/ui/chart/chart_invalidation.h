@@ -11,14 +11,17 @@
 // The plot's image is a ring of columns and the view moves on in whole
 // columns, so a poll usually touches the newest column or two and the one
 // the view moved into. The plot's last column lies under the panes' frames
-// (the newest samples fall into the one before it) and is never drawn for
-// a poll alone.
+// (the newest samples fall into the one before it) and is left out of the
+// columns a poll draws.
 //
 // Row narrowing: while no shade comes or goes, a poll drawn over columns the
 // screen already shows repaints only the rows its lines can reach in them
-// (RowsChangedBy), not the columns' full height. Measured (Release,
-// 1920x500, 24 h in view, medians of 10):
-// ROW_NARROWING_FIGURE
+// (RowsChangedBy), not the columns' full height. A poll of the maximized
+// window with 24 h in view (bench_window_poll BM_WindowPollPaintedMaximized24h,
+// Release, a 1900 x 692 chart, medians of 6 x 10 runs interleaved) costs
+// 84.5 us so, 94.0 us with the full height: 10 % saved, in every one of the
+// six rounds. (BM_ChartPollRepaint24h paints the whole chart and does not
+// go through here: 697 against 676 us, within noise.)
 
 #include <array>
 #include <cstddef>

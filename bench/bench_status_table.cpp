@@ -3,9 +3,7 @@
 // transactions, the table's new texts and the repaint of the changed cells),
 // and the whole table repainted, each with the window's own delegate
 // (/0) and with a plain QStyledItemDelegate (/1). The difference between the
-// two is what the window's delegate saves per poll. The window draws with
-// Qt's own delegate since its kept layouts (72 against 124 us a poll) and
-// glyph runs (51 us a poll with both) saved too little for their code.
+// two is what the window's delegate saves per poll.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

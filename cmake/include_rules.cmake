@@ -36,15 +36,16 @@ set(allowed_cli/output cli ${model_rooms} protocol platform)
 
 # ui's root: the message boxes, colours and title every room uses.
 set(allowed_ui ${below_ui})
+set(allowed_ui/text ui)
 set(allowed_ui/chart ui ${below_ui})
 set(allowed_ui/tables ui ${below_ui})
-set(allowed_ui/window ui ui/tables ui/chart ${below_ui})
-set(allowed_ui/shell ui ui/window ui/tables ui/chart ${below_ui})
+set(allowed_ui/window ui ui/tables ui/chart ui/text ${below_ui})
+set(allowed_ui/shell ui ui/window ui/tables ui/chart ui/text ${below_ui})
 
 set(allowed_app cli ui/shell sim ${below_ui})
 
 # Qt only in the window and the programs' mains.
-set(qt_rooms ui ui/chart ui/tables ui/window ui/shell app)
+set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/shell app)
 # Headers only one room includes, and where.
 set(private_headers "cli/run.h=app")
 # The history chart's picture and what it draws again are worked out without

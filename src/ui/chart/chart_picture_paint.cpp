@@ -16,6 +16,7 @@
 
 #include "ui/chart/chart_picture.h"
 #include "ui/chart/chart_scale.h"
+#include "ui/chart/opaque_copy.h"
 #include "ui/feedback_colours.h"
 
 namespace ui {
@@ -441,16 +442,12 @@ void ChartPicture::PaintPanes(QPainter& painter, const QRegion& exposed, const F
                      colours, pal, {lineHeight, frame.separator, titleWidth}, overlay);
   }
 
-  // The plot image is opaque: copied as it is, not blended.
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& shown : exposed.intersected(plot)) {
     ring.Pieces(shown.left() - plot.left(), shown.width(), [&](int at, int column, int count) {
-      painter.drawImage(QRect(plot.left() + column, shown.top(), count, shown.height()), plotImage_,
-                        QRect(at, shown.top() - plot.top(), count, shown.height()));
+      CopyOpaque(painter, QRect(plot.left() + column, shown.top(), count, shown.height()), plotImage_,
+                 QPoint(at, shown.top() - plot.top()));
     });
   }
-  painter.restore();
   // Lines between columns with samples far apart (a view of minutes).
   for (const Overlay::Joins& join : overlay.joins) {
     painter.save();

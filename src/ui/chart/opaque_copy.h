@@ -3,11 +3,13 @@
 // rows, for the thin strips the chart puts on screen at each poll.
 // Measured alone against QPainter::drawImage with CompositionMode_Source
 // (bench_opaque_copy: Release, offscreen platform, Qt 6.4.2, process CPU,
-// medians of 5 in each of two runs), it saves nothing: a strip 1 to 8 px
-// wide and 500 px high takes 5.4-7.0 us into a QImage (drawImage 2.4-5.1 us)
-// and 7.0-11.0 us into a widget's backing store (drawImage 4.3-8.2 us); a
-// full 1700 x 500 repaint 310-320 us (QImage) and 335-350 us (backing store)
-// either way.
+// medians of 5 in each of two runs) it saves nothing: a strip 1 to 8 px wide
+// and 500 px high takes 5.4-7.0 us into a QImage (drawImage 2.4-5.1 us) and
+// 7.0-11.0 us into a widget's backing store (drawImage 4.3-8.2 us). In the
+// window it does: the painted poll of the maximized window with 24 h in view
+// (bench_window_poll BM_WindowPollPaintedMaximized24h, medians of 6 runs
+// interleaved with a build that draws the image) costs 67.8 us with it and
+// 77.3 us without, 12 % saved; at the design size the two are the same.
 
 class QImage;
 class QPainter;

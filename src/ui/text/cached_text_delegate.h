@@ -4,9 +4,12 @@
 // painter lays each text out once and keeps the most recent ones, so that a
 // reading that comes back (as live values hover around theirs) is drawn from
 // its kept layout. Draws what QStyledItemDelegate draws, pixel for pixel.
-// Saves 0.05 ms of CPU per poll against QStyledItemDelegate (72 against
-// 124 us per poll of the window at the design size, bench_status_table,
-// Release, offscreen; medians of 15).
+// Measured alone against QStyledItemDelegate: the painted poll of the window
+// at the design size (bench_window_poll BM_WindowPollPainted, Release,
+// offscreen, medians of 6 runs interleaved with a build that draws with the
+// standard delegate) costs 47.1 us with it and 84.6 us without, 44 % saved;
+// maximized with 24 h in view 66.6 against 104.8 us. (bench_status_table,
+// the table alone: 72 against 124 us.)
 
 #include <QFont>
 #include <QHash>

@@ -6,7 +6,7 @@
 #
 # Run as a test: cmake -DSOURCE_DIR=<repository> -P include_rules.cmake
 cmake_minimum_required(VERSION 3.25)
-set(model_rooms model/status model/settings model/calibration model/history model/device model/journal)
+set(model_rooms model/status model/settings model/calibration model/history model/device model/text model/journal)
 # The bench log on disk: below the front ends, above the model.
 set(store_rooms store/sqlite store/schema store/location store/retention store/writer store/query)
 set(below_ui ${store_rooms} ${model_rooms} protocol link platform)
@@ -17,14 +17,16 @@ set(allowed_protocol link platform)
 set(allowed_sim protocol link platform)
 set(allowed_vadapter sim protocol link platform)
 
-set(allowed_model/status protocol platform)
-set(allowed_model/settings protocol platform)
-set(allowed_model/calibration model/settings model/status protocol platform)
-set(allowed_model/history model/status protocol platform)
+# Plain text helpers, below every other model room.
+set(allowed_model/text platform)
+set(allowed_model/status model/text protocol platform)
+set(allowed_model/settings model/text protocol platform)
+set(allowed_model/calibration model/settings model/status model/text protocol platform)
+set(allowed_model/history model/status model/text protocol platform)
 # The only model room on the link: the command sequences.
-set(allowed_model/device model/settings protocol link platform)
+set(allowed_model/device model/settings model/text protocol link platform)
 # The bench log's port: what the front ends report, with no storage in it.
-set(allowed_model/journal model/history model/status protocol platform)
+set(allowed_model/journal model/history model/status model/text protocol platform)
 
 # The store's rooms stand on SQLite's thin layer and on each other downwards.
 set(below_store ${model_rooms} protocol platform)
@@ -47,18 +49,23 @@ set(allowed_cli/output cli ${model_rooms} protocol platform)
 
 # ui's root: the message boxes, colours and title every room uses.
 set(allowed_ui ${below_ui})
-set(allowed_ui/text ui)
-set(allowed_ui/chart ui ui/text ${below_ui})
-set(allowed_ui/tables ui ui/text ${below_ui})
-set(allowed_ui/window ui ui/tables ui/chart ui/text ${below_ui})
-set(allowed_ui/shell ui ui/window ui/tables ui/chart ui/text ${below_ui})
+set(allowed_ui/chart ui ${below_ui})
+set(allowed_ui/tables ui ${below_ui})
+set(allowed_ui/window ui ui/tables ui/chart ${below_ui})
+set(allowed_ui/shell ui ui/window ui/tables ui/chart ${below_ui})
 
 set(allowed_app cli ui/shell sim ${below_ui})
 
 # Qt only in the window and the programs' mains.
-set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/shell app)
+set(qt_rooms ui ui/chart ui/tables ui/window ui/shell app)
 # Headers only one room includes, and where.
 set(private_headers "cli/run.h=app")
+# The history chart's picture and what it draws again are worked out without
+# a widget (files whose path starts so), the invalidation without a painter.
+set(widget_free ui/chart/chart_picture ui/chart/chart_invalidation ui/chart/chart_panes)
+set(widget_includes "^#include (<(QWidget|QtWidgets|QApplication)|\"ui/chart/history_chart)")
+set(painter_free ui/chart/chart_invalidation)
+set(painter_includes "^#include <(QPainter|QtGui)")
 
 function(room_of path out_var)
   string(REGEX MATCH "^([a-z]+)/([a-z_]+)/" sub "${path}")
@@ -85,6 +92,16 @@ foreach(source IN LISTS sources)
     if(line MATCHES "^#include <Q" AND NOT room IN_LIST qt_rooms)
       string(APPEND faults "  ${source}: ${room} includes Qt: ${line}\n")
     endif()
+    foreach(prefix IN LISTS widget_free)
+      if(source MATCHES "^${prefix}" AND line MATCHES "${widget_includes}")
+        string(APPEND faults "  ${source}: paints without a widget, yet includes ${line}\n")
+      endif()
+    endforeach()
+    foreach(prefix IN LISTS painter_free)
+      if(source MATCHES "^${prefix}" AND line MATCHES "${painter_includes}")
+        string(APPEND faults "  ${source}: works without a painter, yet includes ${line}\n")
+      endif()
+    endforeach()
     if(NOT line MATCHES "^#include \"([^\"]+/[^\"]+)\"")
       continue()
     endif()

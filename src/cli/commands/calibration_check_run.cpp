@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/device/exchange.h"
 #include "platform/number_text.h"
 
 namespace cli {
@@ -28,15 +29,15 @@ std::string VerdictText(model::CheckVerdict verdict) {
 }  // namespace
 
 CheckRun RunCalibrationCheck(Context& context, Session& session, const model::StackVoltages& meter,
-                             const CalibrateOptions& options) {
+                             std::size_t samples, double toleranceMillivolts) {
   Environment& environment = context.environment;
   const bool showProgress = environment.errIsTerminal && !context.quiet;
-  model::CalibrationCheck check(meter, options.checkSamples, options.toleranceMillivolts);
+  model::CalibrationCheck check(meter, samples, toleranceMillivolts);
   CheckRun run;
   // Every block is asked for after the write and its read-back.
   session.RequestStatus();
   while (!check.Complete()) {
-    session.WaitUnlessInterrupted(kDefaultInterval, environment.interrupted);
+    session.WaitUnlessInterrupted(model::kPollInterval, environment.interrupted);
     if (environment.interrupted()) {
       if (showProgress) environment.err << '\n';
       run.stopped = "stopped by Ctrl-C after " + std::to_string(check.Taken()) + " of " +

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/commands/commands.h"
+#include "cli/context.h"
 #include "cli/device/session.h"
 #include "model/calibration/calibration_check.h"
 
@@ -19,10 +19,11 @@ struct CheckRun {
   std::optional<std::string> stopped;        // otherwise why the check ended early
 };
 
-// Takes `options.checkSamples` blocks, each requested after the write, one
-// poll interval apart; a failed poll or Ctrl-C ends it early.
+// Takes `samples` blocks, each requested after the write, one poll interval
+// apart, and judges them by `toleranceMillivolts`; a failed poll or Ctrl-C
+// ends it early.
 CheckRun RunCalibrationCheck(Context& context, Session& session, const model::StackVoltages& meter,
-                             const CalibrateOptions& options);
+                             std::size_t samples, double toleranceMillivolts);
 
 // The check as a small table: each quantity's meter value, mean reading,
 // error, spread and result.

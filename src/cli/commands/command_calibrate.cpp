@@ -1,11 +1,18 @@
 // uvra-cli calibrate: new calibration factors from voltages measured with a
 // meter, by the window's arithmetic, from the factors the controller held.
 
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 #include "cli/commands/calibration_check_run.h"
 #include "cli/commands/commands.h"
+#include "cli/complain.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
 #include "cli/output/calibration_record.h"
@@ -13,12 +20,71 @@
 #include "model/calibration/calibration.h"
 #include "model/calibration/calibration_check.h"
 #include "model/calibration/measured_plausibility.h"
+#include "model/device/exchange.h"
+#include "model/settings/cell_values.h"
+#include "model/text/json_number.h"
 #include "platform/float_arith.h"
 #include "platform/line_append.h"
 #include "platform/number_text.h"
 
 namespace cli {
 namespace {
+
+constexpr const char* kCalibrateFooter =
+    "V1 is cell 1, V2 cells 1 to 2, V3 cells 1 to 3, V4 the whole battery, as a meter reads them.\n"
+    "Each new factor is measured / reading x the factor the controller holds. A measured value\n"
+    "more than 10 % (--max-deviation) from the controller's reading of the same cells is refused,\n"
+    "naming the likely slip (the values in another order, millivolts, a typo); nothing is written.\n"
+    "After --write, N fresh status blocks (default 10) are compared with the meter values: each\n"
+    "mean reading must lie within the tolerance (default 5 mV), and so must the readings' spread.\n"
+    "--record appends one JSON line per calibration to FILE; records lists them.\n";
+
+struct CalibrateOptions {
+  // Cell 1, cells 1 to 2, cells 1 to 3, the battery, as the meter read them.
+  std::array<std::string, 4> measured;
+  bool write = false;
+  // After a verified write: fresh status blocks compared with the meter values.
+  bool check = true;
+  std::size_t checkSamples = 10;
+  double toleranceMillivolts = 5.0;
+  // A file that gets one JSON line per calibration, with who and what measured.
+  std::optional<std::string> recordFile;
+  std::optional<std::string> operatorName;
+  std::optional<std::string> meter;
+  // A measured value further than this from the controller's reading is refused.
+  double maxDeviationPercent = 10.0;
+};
+
+// The four values of --measured V1,V2,V3,V4: positive voltages with a full
+// stop, kept as typed; nothing with the usage error in `error`.
+std::optional<std::array<std::string, 4>> ParseMeasured(const std::string& list, std::string& error) {
+  constexpr const char* kFour = "--measured takes four voltages, V1,V2,V3,V4";
+  std::array<std::string, 4> measured;
+  std::stringstream stream(list);
+  std::string item;
+  std::size_t count = 0;
+  while (std::getline(stream, item, ',')) {
+    if (count == measured.size()) {
+      error = kFour;
+      return std::nullopt;
+    }
+    const auto value = platform::ParseNumber(item, '.');
+    if (!value || !std::isfinite(static_cast<double>(*value)) || *value <= 0) {
+      error = "--measured: \"" + item + "\" is not a voltage (a positive number, e.g. 3.301)";
+      return std::nullopt;
+    }
+    if (model::TooLargeForAVoltage(*value)) {
+      error = "--measured: \"" + item + "\" is too large for a voltage";
+      return std::nullopt;
+    }
+    measured[count++] = item;
+  }
+  if (count != measured.size() || (!list.empty() && list.back() == ',')) {
+    error = kFour;
+    return std::nullopt;
+  }
+  return measured;
+}
 
 // The controller's reading of the stack that measured voltage k covers:
 // cell 1, cells 1 to 2, cells 1 to 3, the battery.
@@ -55,7 +121,8 @@ std::string Fixed(float value) { return platform::FormatFixed(platform::WidenSin
 int CheckAgainstMeter(Context& context, Session& session, const CalibrateOptions& options,
                       CalibrationFacts& facts) {
   const model::StackVoltages meter{facts.measured[0], facts.measured[1], facts.measured[2], facts.measured[3]};
-  const CheckRun run = RunCalibrationCheck(context, session, meter, options);
+  const CheckRun run =
+      RunCalibrationCheck(context, session, meter, options.checkSamples, options.toleranceMillivolts);
   facts.check = run.result;
   facts.checkStopped = run.stopped;
   std::ostream& out = context.environment.out;
@@ -92,15 +159,13 @@ int KeepRecord(Context& context, const std::string& file, const CalibrationFacts
   return kDone;
 }
 
-}  // namespace
-
 int Calibrate(Context& context, const CalibrateOptions& options) {
   const std::array<std::string, 4>& measured = options.measured;
   int exitStatus = kDone;
   const auto session = OpenSession(context, exitStatus);
   if (!session) return exitStatus;
 
-  const Session::StatusOutcome status = session->FreshStatus(kDefaultInterval);
+  const Session::StatusOutcome status = session->FreshStatus(model::kPollInterval);
   if (!status.block) {
     Complain(context, "Status not read: " + status.failure);
     return kControllerFailure;
@@ -131,7 +196,8 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
   const std::array<float, 4> readings = StackReadings(*status.block);
   CalibrationFacts facts;
   facts.time = context.environment.wallClock();
-  facts.adapter = session->Link().OpenedAdapter();
+  const USB::AdapterIdentity& adapter = session->Link().OpenedAdapter();
+  facts.adapter = {adapter.path, adapter.manufacturer, adapter.product};
   facts.operatorName = options.operatorName;
   facts.meter = options.meter;
   for (std::size_t k = 0; k < 4; ++k) facts.measured[k] = platform::ToDouble(*platform::ParseNumber(measured[k], '.'));
@@ -174,9 +240,9 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
       nlohmann::ordered_json cell;
       cell["cell"] = k + 1;
       cell["measured"] = facts.measured[k];
-      cell["reading"] = SingleValue(readings[k]);
-      cell["old_factor"] = SingleValue(oldFactors[k]);
-      cell["new_factor"] = SingleValue(newFactors[k]);
+      cell["reading"] = model::SingleValue(readings[k]);
+      cell["old_factor"] = model::SingleValue(oldFactors[k]);
+      cell["new_factor"] = model::SingleValue(newFactors[k]);
       cells.push_back(cell);
     }
     nlohmann::ordered_json record;
@@ -195,5 +261,60 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
   }
   return exitStatus;
 }
+
+class CalibrateCommand final : public Command {
+ public:
+  void AddTo(CLI::App& parent) override {
+    command_ = parent.add_subcommand(
+        "calibrate",
+        "new calibration factors from voltages measured with a meter (cell 1, cells 1-2, cells 1-3, battery)");
+    command_->add_option("--measured", measuredList_, "V1,V2,V3,V4 in volts")->required();
+    command_->add_flag("--write", options_.write,
+                       "write the new factors to the controller, verified, then check them");
+    command_->add_option("--max-deviation", options_.maxDeviationPercent,
+                         "PERCENT: refuse a measured value further than this from the controller's reading "
+                         "(default 10)");
+    command_->add_flag("--no-check", noCheck_, "skip the check against the meter values after the write");
+    command_->add_option("--samples", options_.checkSamples, "status blocks the check takes (default 10)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000}));
+    command_->add_option("--tolerance", options_.toleranceMillivolts,
+                         "largest error and spread the check accepts, in mV (default 5)")
+        ->check(CLI::Range(0.001, 1000.0));
+    command_->add_option("--record", options_.recordFile, "append the calibration to FILE as one JSON line");
+    command_->add_option("--operator", options_.operatorName, "who calibrated, for the record");
+    command_->add_option("--meter", options_.meter, "the meter used (make, model, serial), for the record");
+    command_->footer(kCalibrateFooter);
+  }
+  bool Given() const override { return command_->parsed(); }
+  std::optional<std::string> Check(const CheckContext&) override {
+    std::string error;
+    const auto measured = ParseMeasured(measuredList_, error);
+    if (!measured) return error;
+    options_.measured = *measured;
+    options_.check = !noCheck_;
+    const double maxDeviation = options_.maxDeviationPercent;
+    if (!std::isfinite(maxDeviation) || maxDeviation <= 0) return "--max-deviation takes a percentage above 0";
+    if ((options_.operatorName || options_.meter) && !options_.recordFile) {
+      return "--operator and --meter go into the record: give --record FILE too";
+    }
+    if (options_.recordFile) {
+      if (const auto failure = platform::CheckAppendable(*options_.recordFile)) {
+        return "cannot write the record file " + *options_.recordFile + ": " + *failure;
+      }
+    }
+    return std::nullopt;
+  }
+  int Run(Context& context) override { return Calibrate(context, options_); }
+
+ private:
+  CLI::App* command_ = nullptr;
+  std::string measuredList_;
+  bool noCheck_ = false;
+  CalibrateOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeCalibrateCommand() { return std::make_unique<CalibrateCommand>(); }
 
 }  // namespace cli

@@ -1,6 +1,9 @@
 // uvra-cli list: every adapter present, one a line.
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "cli/commands/commands.h"
 #include "cli/exit_status.h"
@@ -15,8 +18,6 @@ std::string Hex4(std::uint16_t value) {
   std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(value));
   return text;
 }
-
-}  // namespace
 
 int ListAdapters(Context& context) {
   platform::HidBackend& adapters = context.adapters;
@@ -67,5 +68,24 @@ int ListAdapters(Context& context) {
   }
   return kDone;
 }
+
+class ListCommand final : public Command {
+ public:
+  void AddTo(CLI::App& parent) override {
+    command_ =
+        parent.add_subcommand("list", "every adapter present: device path, vendor:product, manufacturer, product");
+    command_->footer("");
+  }
+  bool Given() const override { return command_->parsed(); }
+  std::optional<std::string> Check(const CheckContext&) override { return std::nullopt; }
+  int Run(Context& context) override { return ListAdapters(context); }
+
+ private:
+  CLI::App* command_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeListCommand() { return std::make_unique<ListCommand>(); }
 
 }  // namespace cli

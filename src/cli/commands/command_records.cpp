@@ -1,16 +1,20 @@
 // uvra-cli records: the calibrations that `calibrate --record` appended to a
 // file, one line each, for people (text) or a spreadsheet (csv).
 
+#include <CLI/CLI.hpp>
+
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "cli/commands/commands.h"
-#include "cli/device/connection.h"
+#include "cli/complain.h"
 #include "cli/exit_status.h"
 #include "cli/output/calibration_record.h"
 #include "cli/output/file_io.h"
 
 namespace cli {
+namespace {
 
 int ListRecords(Context& context, const std::string& recordFile) {
   std::string error;
@@ -47,5 +51,26 @@ int ListRecords(Context& context, const std::string& recordFile) {
   out.flush();
   return unreadable > 0 ? kBadInput : kDone;
 }
+
+class RecordsCommand final : public Command {
+ public:
+  void AddTo(CLI::App& parent) override {
+    command_ = parent.add_subcommand("records", "the calibrations a --record file holds, one line each");
+    command_->add_option("FILE", recordFile_, "the record file")->required();
+    command_->footer("");
+  }
+  bool Given() const override { return command_->parsed(); }
+  bool Writes(Format format) const override { return format == Format::Csv || Command::Writes(format); }
+  std::optional<std::string> Check(const CheckContext&) override { return std::nullopt; }
+  int Run(Context& context) override { return ListRecords(context, recordFile_); }
+
+ private:
+  CLI::App* command_ = nullptr;
+  std::string recordFile_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeRecordsCommand() { return std::make_unique<RecordsCommand>(); }
 
 }  // namespace cli

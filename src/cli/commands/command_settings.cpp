@@ -1,70 +1,43 @@
-// uvra-cli settings read / write / set.
+// uvra-cli settings: the group that read, write and set are given below.
 
-#include <sstream>
+#include <CLI/CLI.hpp>
+
+#include <array>
 
 #include "cli/commands/commands.h"
-#include "cli/device/connection.h"
-#include "cli/exit_status.h"
-#include "cli/output/file_io.h"
-#include "cli/settings/settings_view.h"
-#include "cli/settings/write_verified.h"
 
 namespace cli {
+namespace {
 
-int ReadSettings(Context& context, const std::optional<std::string>& outputFile) {
-  // A file that cannot be written is said before the adapter is opened.
-  WholeFileWriter file;
-  std::string error;
-  if (outputFile && !file.Open(*outputFile, error)) {
-    Complain(context, error);
-    return kBadInput;
+class SettingsCommand final : public Command {
+ public:
+  void AddTo(CLI::App& parent) override {
+    CLI::App* group = parent.add_subcommand("settings", "the controller's settings block");
+    group->require_subcommand(1);
+    for (const auto& command : commands_) command->AddTo(*group);
+    // Set after the three exist: a subcommand takes its parent's footer when it is made.
+    group->footer("");
   }
-  int exitStatus = kDone;
-  const auto session = OpenSession(context, exitStatus);
-  if (!session) return exitStatus;
+  bool Given() const override { return Chosen() != nullptr; }
+  bool Writes(Format format) const override { return Chosen()->Writes(format); }
+  std::optional<std::string> Check(const CheckContext& context) override { return Chosen()->Check(context); }
+  int Run(Context& context) override { return Chosen()->Run(context); }
 
-  protocol::TSettingsBlock block;
-  const model::SettingsReadOutcome outcome = session->ReadSettings(block);
-  if (!outcome.Succeeded()) {
-    Complain(context, outcome.FailureMessage());
-    return kControllerFailure;
+ private:
+  // The one of the three the command line named; nullptr when none.
+  Command* Chosen() const {
+    for (const auto& command : commands_) {
+      if (command->Given()) return command.get();
+    }
+    return nullptr;
   }
 
-  std::ostringstream text;
-  if (context.format == Format::Json) {
-    text << SettingsRecord(block).dump(2) << '\n';
-  } else {
-    WriteSettingsText(text, block);
-  }
-  if (!outputFile) {
-    context.environment.out << text.str();
-    context.environment.out.flush();
-    return kDone;
-  }
-  if (!file.Commit(text.str(), error)) {
-    Complain(context, error);
-    return kBadInput;
-  }
-  return kDone;
-}
+  std::array<std::unique_ptr<Command>, 3> commands_{MakeSettingsReadCommand(), MakeSettingsWriteCommand(),
+                                                    MakeSettingsSetCommand()};
+};
 
-int WriteSettings(Context& context, const Changes& changes) {
-  int exitStatus = kDone;
-  const auto session = OpenSession(context, exitStatus);
-  if (!session) return exitStatus;
+}  // namespace
 
-  // The rows not given keep what the controller holds, so its block comes first.
-  protocol::TSettingsBlock block;
-  const model::SettingsReadOutcome outcome = session->ReadSettings(block);
-  if (!outcome.Succeeded()) {
-    Complain(context, outcome.FailureMessage() + "; nothing was written");
-    return kControllerFailure;
-  }
-  const protocol::TSettingsBlock before = block;
-  for (std::size_t row = 0; row < changes.size(); ++row) {
-    if (changes[row]) StoreSetting(block, row, *changes[row]);
-  }
-  return WriteVerified(context, *session, before, block);
-}
+std::unique_ptr<Command> MakeSettingsCommand() { return std::make_unique<SettingsCommand>(); }
 
 }  // namespace cli

@@ -1,14 +1,10 @@
 #include "cli/device/connection.h"
 
+#include "cli/complain.h"
 #include "cli/exit_status.h"
 #include "link/usb.h"
 
 namespace cli {
-
-void Complain(Context& context, const std::string& message) {
-  context.environment.err << "uvra-cli: " << message << '\n';
-  context.environment.err.flush();
-}
 
 std::unique_ptr<Session> OpenSession(Context& context, int& exitStatus) {
   auto session = std::make_unique<Session>(context.adapters, context.environment.clock);
@@ -32,16 +28,6 @@ std::string AdapterPath(Context& context) {
     if (const auto path = context.adapters.InterfacePath(index)) return *path;
   }
   return {};
-}
-
-void WaitUnlessInterrupted(Session& session, const Environment& environment, std::chrono::milliseconds interval) {
-  constexpr std::chrono::milliseconds kStep{100};
-  auto remaining = interval;
-  do {
-    const auto step = std::min(remaining, kStep);
-    session.Wait(step);
-    remaining -= step;
-  } while (remaining.count() > 0 && !environment.interrupted());
 }
 
 }  // namespace cli

@@ -17,9 +17,6 @@
 
 namespace cli {
 
-// The wait between the status request and the fetch of its block, as the window polls.
-inline constexpr std::chrono::milliseconds kDefaultInterval{800};
-
 class Session {
  public:
   Session(platform::HidBackend& backend, platform::Clock& clock);
@@ -60,7 +57,8 @@ class Session {
 
   // Waits `span` with the sequences' own wait.
   void Wait(std::chrono::milliseconds span);
-  // The same in short steps, so that Ctrl-C ends a long wait at once.
+  // The same in short steps, so that Ctrl-C (`interrupted` answering true)
+  // ends a long wait at once.
   void WaitUnlessInterrupted(std::chrono::milliseconds span, const std::function<bool()>& interrupted);
 
   USB& Link() { return usb_; }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/output/output_format.h"
 #include "cli/version.h"
+#include "model/text/csv_field.h"
+#include "model/text/iso_time.h"
+#include "model/text/json_number.h"
 
 namespace cli {
 namespace {
@@ -23,7 +25,7 @@ nlohmann::ordered_json Singles(const std::array<float, 4>& values) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const float v : values) {
     nlohmann::ordered_json value;
-    value = SingleValue(v);
+    value = model::SingleValue(v);
     list.push_back(value);
   }
   return list;
@@ -103,7 +105,7 @@ nlohmann::ordered_json CheckJson(const model::CheckResult& result, bool withSamp
 
 nlohmann::ordered_json CalibrationRecord(const CalibrationFacts& facts) {
   nlohmann::ordered_json record;
-  record["time"] = IsoTime(facts.time);
+  record["time"] = model::IsoTime(facts.time);
   record["tool"] = std::string("uvra-cli ") + kVersion;
   record["adapter"] = {{"path", facts.adapter.path},
                        {"manufacturer", facts.adapter.manufacturer},
@@ -147,18 +149,20 @@ std::string RecordsCsvHeader() {
 
 std::string RecordCsvLine(const nlohmann::ordered_json& record) {
   const nlohmann::ordered_json& adapter = Member(record, "adapter");
-  std::string line = CsvValue(Member(record, "time")) + ',' + CsvValue(Member(record, "tool")) + ',' +
-                     CsvValue(Member(adapter, "path")) + ',' + CsvValue(Member(adapter, "manufacturer")) + ',' +
-                     CsvValue(Member(adapter, "product")) + ',' + CsvValue(Member(record, "operator")) + ',' +
-                     CsvValue(Member(record, "meter")) + ',' + CsvField(Outcome(record));
+  std::string line = model::CsvValue(Member(record, "time")) + ',' + model::CsvValue(Member(record, "tool")) + ',' +
+                     model::CsvValue(Member(adapter, "path")) + ',' +
+                     model::CsvValue(Member(adapter, "manufacturer")) + ',' +
+                     model::CsvValue(Member(adapter, "product")) + ',' +
+                     model::CsvValue(Member(record, "operator")) + ',' + model::CsvValue(Member(record, "meter")) +
+                     ',' + model::CsvField(Outcome(record));
   for (const char* group : {"measured", "factors_before", "factors"}) {
-    for (std::size_t k = 0; k < 4; ++k) line += ',' + CsvValue(Item(Member(record, group), k));
+    for (std::size_t k = 0; k < 4; ++k) line += ',' + model::CsvValue(Item(Member(record, group), k));
   }
-  line += ',' + CsvValue(Member(Member(record, "write"), "verified"));
+  line += ',' + model::CsvValue(Member(Member(record, "write"), "verified"));
   const nlohmann::ordered_json& quantities = Member(Member(record, "check"), "quantities");
   for (std::size_t k = 0; k < 4; ++k) {
     const nlohmann::ordered_json& q = Item(quantities, k);
-    line += ',' + CsvValue(Member(q, "error_mv")) + ',' + CsvValue(Member(q, "spread_mv"));
+    line += ',' + model::CsvValue(Member(q, "error_mv")) + ',' + model::CsvValue(Member(q, "spread_mv"));
   }
   return line;
 }

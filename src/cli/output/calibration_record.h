@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "link/usb.h"
 #include "model/calibration/calibration_check.h"
 
 namespace cli {
@@ -19,10 +18,18 @@ namespace cli {
 // mean, error, spread and result, and with `withSamples` every sample.
 nlohmann::ordered_json CheckJson(const model::CheckResult& result, bool withSamples);
 
+// The adapter a calibration ran on, as the record names it (the caller
+// takes it from the link).
+struct RecordedAdapter {
+  std::string path;
+  std::string manufacturer;
+  std::string product;
+};
+
 // What one calibration leaves in the record file; cell k's values at index k-1.
 struct CalibrationFacts {
   std::chrono::system_clock::time_point time;
-  USB::AdapterIdentity adapter;
+  RecordedAdapter adapter;
   std::optional<std::string> operatorName;
   std::optional<std::string> meter;
   std::array<double, 4> measured{};

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/output/output_format.h"
+#include "cli/output/label_rows.h"
 #include "model/status/status_texts.h"
 
 namespace cli {

@@ -9,12 +9,14 @@
 
 #include <mutex>
 
+#include "cli/complain.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
-#include "cli/output/status_view.h"
 #include "cli/publish/home_assistant.h"
 #include "cli/publish/mqtt_client.h"
 #include "cli/publish/publish_command.h"
+#include "model/status/status_record.h"
+#include "model/text/iso_time.h"
 
 namespace cli {
 namespace {
@@ -76,14 +78,14 @@ class LinkReport {
   void Update(const MqttClient::LinkState& state, std::chrono::system_clock::time_point now) {
     const bool reconnected = state.connected && state.connections != connections_;
     if (up_ && (!state.connected || reconnected)) {
-      Complain(context_, IsoTime(now) + " connection to the broker " + broker_ + " lost: " + state.lastFailure +
-                             "; reconnecting, status blocks are dropped until it is back");
+      Complain(context_, model::IsoTime(now) + " connection to the broker " + broker_ + " lost: " +
+                             state.lastFailure + "; reconnecting, status blocks are dropped until it is back");
       up_ = false;
     }
     if (!up_ && state.connected) {
-      Complain(context_, IsoTime(now) + " connected to the broker " + broker_ + (connections_ > 0 ? " again; " : "; ") +
-                             std::to_string(dropped_) + " status block" + (dropped_ == 1 ? "" : "s") +
-                             " dropped meanwhile");
+      Complain(context_, model::IsoTime(now) + " connected to the broker " + broker_ +
+                             (connections_ > 0 ? " again; " : "; ") + std::to_string(dropped_) + " status block" +
+                             (dropped_ == 1 ? "" : "s") + " dropped meanwhile");
       up_ = true;
       dropped_ = 0;
     }
@@ -192,7 +194,7 @@ int Publish(Context& context, const PublishOptions& options) {
   unsigned long polled = 0;
   bool anyFailed = false;
   while (!options.count || polled < *options.count) {
-    WaitUnlessInterrupted(*session, environment, options.interval);
+    session->WaitUnlessInterrupted(options.interval, environment.interrupted);
     if (environment.interrupted()) break;
     const Session::StatusOutcome outcome = session->Poll();
     const auto received = environment.wallClock();
@@ -202,13 +204,15 @@ int Publish(Context& context, const PublishOptions& options) {
       anyFailed = true;
       if (availability.Set(false) || polled == 1) {
         Complain(context,
-                 IsoTime(received) + " Status not read: " + outcome.failure + "; availability set to offline");
+                 model::IsoTime(received) + " Status not read: " + outcome.failure + "; availability set to offline");
       }
       continue;
     }
-    if (availability.Set(true) && polled > 1) Complain(context, IsoTime(received) + " the controller answers again");
+    if (availability.Set(true) && polled > 1) {
+      Complain(context, model::IsoTime(received) + " the controller answers again");
+    }
     // A state is a snapshot: one the broker cannot take now is dropped, the next supersedes it.
-    if (!client.Publish(topics.state, StatusRecord(*outcome.block, received).dump(), 0, false)) report.Dropped();
+    if (!client.Publish(topics.state, model::StatusRecord(*outcome.block, received).dump(), 0, false)) report.Dropped();
   }
 
   // The end: "offline" in place of the last will, then a clean disconnect.

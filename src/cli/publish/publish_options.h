@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/publish/broker_address.h"
+#include "model/device/exchange.h"
 
 namespace cli {
 
@@ -22,7 +23,7 @@ struct PublishOptions {
   std::string topicPrefix = "uvra";
   std::optional<std::string> discoveryPrefix;  // --homeassistant
   bool removeDiscovery = false;
-  std::chrono::milliseconds interval{800};
+  std::chrono::milliseconds interval = model::kPollInterval;
   std::optional<unsigned long> count;
 };
 

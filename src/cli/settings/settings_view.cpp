@@ -4,8 +4,10 @@
 #include <regex>
 #include <vector>
 
-#include "cli/output/output_format.h"
+#include "cli/output/label_rows.h"
 #include "model/settings/settings_texts.h"
+#include "model/text/hex.h"
+#include "model/text/json_number.h"
 #include "protocol/byte_fields.h"
 
 namespace cli {
@@ -16,7 +18,7 @@ void WriteSettingsText(std::ostream& out, const protocol::TSettingsBlock& block)
   const model::SettingsRowTexts texts = model::SettingsTexts(block, '.');
   std::vector<std::pair<std::string, std::string>> rows;
   for (std::size_t row = 0; row < texts.size(); ++row) rows.emplace_back(model::kSettingsRowLabels[row], texts[row]);
-  rows.emplace_back("Raw bytes", HexBytes({block.bytes.begin(), block.bytes.end()}));
+  rows.emplace_back("Raw bytes", model::HexBytes(block.bytes));
   WriteRows(out, rows);
 }
 
@@ -30,7 +32,7 @@ nlohmann::ordered_json SettingsRecord(const protocol::TSettingsBlock& block) {
     entry["label"] = model::kSettingsRowLabels[row];
     switch (field.kind) {
       case SettingsRow::Kind::Single:
-        entry["value"] = SingleValue(protocol::ReadSingle(block.bytes, field.offset));
+        entry["value"] = model::SingleValue(protocol::ReadSingle(block.bytes, field.offset));
         break;
       case SettingsRow::Kind::Byte:
         entry["value"] = block.bytes[field.offset];
@@ -43,7 +45,7 @@ nlohmann::ordered_json SettingsRecord(const protocol::TSettingsBlock& block) {
   }
   nlohmann::ordered_json record;
   record["settings"] = rows;
-  record["raw"] = HexBytes({block.bytes.begin(), block.bytes.end()});
+  record["raw"] = model::HexBytes(block.bytes);
   return record;
 }
 

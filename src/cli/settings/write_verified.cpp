@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/complain.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
@@ -67,6 +68,25 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
     environment.out.flush();
   }
   return kDone;
+}
+
+int WriteChanges(Context& context, const Changes& changes) {
+  int exitStatus = kDone;
+  const auto session = OpenSession(context, exitStatus);
+  if (!session) return exitStatus;
+
+  // The rows not given keep what the controller holds, so its block comes first.
+  protocol::TSettingsBlock block;
+  const model::SettingsReadOutcome outcome = session->ReadSettings(block);
+  if (!outcome.Succeeded()) {
+    Complain(context, outcome.FailureMessage() + "; nothing was written");
+    return kControllerFailure;
+  }
+  const protocol::TSettingsBlock before = block;
+  for (std::size_t row = 0; row < changes.size(); ++row) {
+    if (changes[row]) StoreSetting(block, row, *changes[row]);
+  }
+  return WriteVerified(context, *session, before, block);
 }
 
 }  // namespace cli

@@ -3,8 +3,11 @@
 // the byte-wise send with a progress bar on a terminal, then the read-back
 // compared with what was sent.
 
-#include "cli/commands/commands.h"
+#include <string>
+
+#include "cli/context.h"
 #include "cli/device/session.h"
+#include "cli/settings/settings_fields.h"
 #include "protocol/settings_block.h"
 
 namespace cli {
@@ -14,5 +17,10 @@ namespace cli {
 // not hold what was sent, the reason also goes to `failure` if given.
 int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
                   protocol::TSettingsBlock wanted, std::string* failure = nullptr);
+
+// settings write and settings set: opens the adapter, reads the controller's
+// block (the rows not in `changes` keep what it holds), and writes it
+// verified with the changes. The exit status.
+int WriteChanges(Context& context, const Changes& changes);
 
 }  // namespace cli

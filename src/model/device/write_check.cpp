@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <span>
 #include <vector>
 
 #include "model/settings/settings_texts.h"
+#include "model/text/hex.h"
 
 namespace model {
 namespace {
@@ -23,17 +23,6 @@ std::size_t FieldWidth(SettingsRow::Kind kind) {
   return 1;
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(b));
-    if (!text.empty()) text += ' ';
-    text += digits;
-  }
-  return text;
-}
-
 bool SameBytes(const SettingsImage& a, const SettingsImage& b, std::size_t offset, std::size_t width) {
   return std::equal(a.begin() + static_cast<std::ptrdiff_t>(offset),
                     a.begin() + static_cast<std::ptrdiff_t>(offset + width), b.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -44,7 +33,7 @@ bool SameBytes(const SettingsImage& a, const SettingsImage& b, std::size_t offse
 std::string Shown(const std::string& text, const SettingsImage& bytes, std::size_t offset, std::size_t width,
                   bool sameText) {
   if (!sameText) return text;
-  return text + " (bytes " + Hex(std::span(bytes).subspan(offset, width)) + ")";
+  return text + " (bytes " + HexBytes(std::span(bytes).subspan(offset, width)) + ")";
 }
 
 }  // namespace

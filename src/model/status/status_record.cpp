@@ -1,52 +1,13 @@
 #include "model/status/status_record.h"
 
-#include <charconv>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <iterator>
 
 #include "model/status/status_texts.h"
+#include "model/text/csv_field.h"
+#include "model/text/iso_time.h"
+#include "model/text/json_number.h"
 
 namespace model {
-
-nlohmann::json SingleValue(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char digits[32];
-  const auto shortest = std::to_chars(std::begin(digits), std::end(digits), value);
-  double asDouble = 0;
-  std::from_chars(std::begin(digits), shortest.ptr, asDouble);
-  return asDouble;
-}
-
-std::string IsoTime(std::chrono::system_clock::time_point time) {
-  // The calendar of <chrono>, the same on every system (Windows has no gmtime_r).
-  const auto day = std::chrono::floor<std::chrono::days>(time);
-  const std::chrono::year_month_day date{day};
-  const std::chrono::hh_mm_ss clock{std::chrono::floor<std::chrono::milliseconds>(time - day)};
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
-  return text;
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
-std::string CsvValue(const nlohmann::ordered_json& value) {
-  if (value.is_null()) return {};
-  if (value.is_string()) return CsvField(value.get<std::string>());
-  return value.dump();
-}
 
 nlohmann::ordered_json StatusRecord(const protocol::TStatusBlock& block,
                                     std::chrono::system_clock::time_point received) {

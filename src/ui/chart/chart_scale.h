@@ -14,6 +14,8 @@ struct ValueScale {
   double first = 0;
   double step = 1;
   int decimals = 0;  // enough to tell neighbouring ticks apart
+
+  bool operator==(const ValueScale&) const = default;
 };
 
 // A scale around [dataLow, dataHigh] (NaN when there is no data), never

@@ -1,8 +1,8 @@
 #include "ui/chart/history_chart.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -11,9 +11,12 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -24,12 +27,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using namespace std::chrono_literals;
-
-constexpr int kStripHeight = 24;   // span buttons and legend
-constexpr int kAxisWidth = 64;     // value labels left of the panes
-constexpr int kTimeAxisHeight = 18;
-constexpr int kPaneGap = 6;
-constexpr std::array<int, HistoryChart::kPaneCount> kPaneWeights = {3, 2, 2, 2};
 
 constexpr milliseconds kShortestSpan = 10s;
 constexpr milliseconds kLongestSpan = std::chrono::days{31};
@@ -72,7 +69,7 @@ void HistoryChart::CreateSpanButtons() {
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     button->adjustSize();
-    button->setGeometry(x, 1, std::max(button->width(), 44), kStripHeight - 2);
+    button->setGeometry(x, 1, std::max(button->width(), 44), kChartStripHeight - 2);
     x += button->width() + 2;
     spanButtons_->addButton(button, static_cast<int>(i));
   }
@@ -110,22 +107,32 @@ void HistoryChart::Record(const protocol::TStatusBlock* block) {
   const bool columnsShown = !unpaintedPoll_;
   unpaintedPoll_ = true;
   if (wasEmpty) {
-    cache_.columnsValid = false;
+    picture_.Invalidate();
   } else {
-    NoteChanged(changedNewest_, history_.Newest(), history_.Newest());
+    picture_.NoteNewest(history_.Newest(), history_.Newest());
     // Samples folded into their minute move to the minute's start; minutes
     // older than the history keeps drop off.
     if (history_.OldestFullResolution() != oldestFull) {
-      NoteChanged(changedOldest_, std::chrono::floor<std::chrono::minutes>(oldestFull),
-                  history_.OldestFullResolution());
+      picture_.NoteOldest(std::chrono::floor<std::chrono::minutes>(oldestFull), history_.OldestFullResolution());
     }
     if (history_.Oldest() != oldest) {
-      NoteChanged(changedOldest_, std::min(oldest, history_.Oldest()), std::max(oldest, history_.Oldest()));
+      picture_.NoteOldest(std::min(oldest, history_.Oldest()), std::max(oldest, history_.Oldest()));
     }
   }
   if (!CanBeSeen()) return;
   if (!following_ && (now < ViewFrom() || now >= ViewTo())) return;
-  const PollChange change = ChangedByPoll(block, previous, columnsShown);
+  const PollChange change = ChangedByPoll(picture_.Shown(shownFrom_, columnsShown),
+                                          {.layout = ChartLayout(size()),
+                                           .lineHeight = QFontMetrics(font()).height(),
+                                           .titleWidths = picture_.TitleWidths(font()),
+                                           .columnMs = ColumnMs(),
+                                           .paletteKey = palette().cacheKey(),
+                                           .readOut = hoverX_.has_value(),
+                                           .from = ViewFrom(),
+                                           .block = block,
+                                           .previous = previous,
+                                           .newest = history_.Newest(),
+                                           .changedOldest = picture_.ChangedOldest()});
   // The toolkit moves the pixels on screen, the plot's and the time labels'
   // below it; the plot's own image moves along at the repaint. The plot's
   // first and last columns stay: they hold the panes' frames.
@@ -165,16 +172,6 @@ void HistoryChart::FollowNewest() {
   update();
 }
 
-void HistoryChart::NoteChanged(std::optional<std::pair<model::WallTime, model::WallTime>>& range,
-                               model::WallTime from, model::WallTime to) {
-  if (range) {
-    range->first = std::min(range->first, from);
-    range->second = std::max(range->second, to);
-  } else {
-    range.emplace(from, to);
-  }
-}
-
 long long HistoryChart::ColumnMs() const {
   const long long columns = std::max(1, PlotRect().width());
   return std::max(1LL, (EffectiveSpan().count() + columns - 1) / columns);
@@ -210,28 +207,40 @@ void HistoryChart::SetViewEnd(model::WallTime end) {
   end_ = std::max(end, history_.Oldest() + 1ms);
 }
 
-QRect HistoryChart::PlotRect() const {
-  return QRect(kAxisWidth, kStripHeight + 2, width() - kAxisWidth - 8, height() - kStripHeight - 2 - kTimeAxisHeight);
+QRect HistoryChart::PlotRect() const { return ChartLayout(size()).plot; }
+
+QRect HistoryChart::PaneRect(Pane pane) const { return ChartLayout(size()).PaneRect(pane); }
+
+QRect HistoryChart::PaneWithLabels(Pane pane) const {
+  return ChartLayout(size()).PaneWithLabels(pane, QFontMetrics(font()).height());
 }
 
-QRect HistoryChart::PaneRect(Pane pane) const {
-  const QRect plot = PlotRect();
-  int total = 0;
-  for (const int w : kPaneWeights) total += w;
-  const int usable = plot.height() - kPaneGap * (kPaneCount - 1);
-  int top = plot.top();
-  for (int i = 0; i < kPaneCount; ++i) {
-    const int h = usable * kPaneWeights[static_cast<std::size_t>(i)] / total;
-    if (i == static_cast<int>(pane)) return QRect(plot.left(), top, plot.width(), h);
-    top += h + kPaneGap;
+void HistoryChart::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  Render(painter, event->region());
+}
+
+void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
+  const QRegion exposed = exposedArea.isEmpty() ? QRegion(rect()) : exposedArea;
+  // The legend starts right of the span buttons.
+  int legendLeft = 0;
+  for (const QObject* child : children()) {
+    if (const auto* w = qobject_cast<const QWidget*>(child)) legendLeft = std::max(legendLeft, w->geometry().right());
   }
-  return {};
-}
-
-QColor HistoryChart::CellColour(int cell) {
-  static const std::array<QColor, 4> kColours = {QColor(0x1F, 0x77, 0xB4), QColor(0xE6, 0x7E, 0x0E),
-                                                 QColor(0x2C, 0xA0, 0x2C), QColor(0x94, 0x67, 0xBD)};
-  return kColours[static_cast<std::size_t>(std::clamp(cell, 1, 4) - 1)];
+  legendLeft += 24;
+  const ChartPicture::Painted painted = picture_.Paint(painter, exposed,
+                                                       {.size = size(),
+                                                        .palette = palette(),
+                                                        .font = font(),
+                                                        .separator = services_.separator(),
+                                                        .from = ViewFrom(),
+                                                        .columnMs = ColumnMs(),
+                                                        .legendLeft = legendLeft});
+  if (!painted.plot) return;
+  if (!painted.later.isEmpty()) update(painted.later);
+  unpaintedPoll_ = false;
+  shownFrom_ = ViewFrom();
+  if (hoverX_) PaintReadOut(painter, *hoverX_ - PlotRect().left());
 }
 
 void HistoryChart::wheelEvent(QWheelEvent* event) {
@@ -336,7 +345,7 @@ void HistoryChart::AskAndClear() {
   if (history_.Empty()) return;
   if (!services_.askQuestion("Clear the history? Every sample kept so far will be lost.")) return;
   history_.Clear();
-  cache_.columnsValid = false;
+  picture_.Invalidate();
   following_ = true;
   update();
 }

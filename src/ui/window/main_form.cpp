@@ -17,7 +17,6 @@
 #include "ui/window/locale_separator.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
-#include "ui/text/cached_text_delegate.h"
 #include "ui/window/window_placement.h"
 
 namespace ui {
@@ -99,8 +98,6 @@ void TMainForm::CreateComponents() {
                                      .defaultRowHeight = 25,
                                      .editing = false,
                                      .rangeSelect = true});
-  // The live table: its texts change on every poll.
-  StateStringGrid->setItemDelegate(new CachedTextDelegate(StateStringGrid));
 
   // Lies right of the client area at the design size; it comes into view
   // when the window is maximized.

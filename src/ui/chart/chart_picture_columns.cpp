@@ -1,11 +1,11 @@
-// The history chart's columns between repaints: while the view stays or moves
+// The chart picture's columns between repaints: while the view stays or moves
 // on by whole columns, the min/max per column is shifted along and only the
 // columns whose samples changed are decimated again, so that a poll costs a
 // few columns, not the hours in view.
 
 #include <algorithm>
 
-#include "ui/chart/history_chart.h"
+#include "ui/chart/chart_picture.h"
 
 namespace ui {
 namespace {
@@ -21,6 +21,16 @@ void ShiftColumns(model::ColumnView& view, std::size_t by) {
   shift(view.gap);
   shift(view.joined);
   shift(view.filled);
+}
+
+// Widens `range` to take in [from, to].
+void Widen(std::optional<TimeRange>& range, model::WallTime from, model::WallTime to) {
+  if (range) {
+    range->first = std::min(range->first, from);
+    range->second = std::max(range->second, to);
+  } else {
+    range.emplace(from, to);
+  }
 }
 
 // Puts every column of `part` into `view` from column `at` on.
@@ -40,15 +50,18 @@ void PutColumns(const model::ColumnView& part, std::size_t at, model::ColumnView
 
 }  // namespace
 
-void HistoryChart::UpdateColumns(const QRect& plot) {
+void ChartPicture::NoteNewest(model::WallTime from, model::WallTime to) { Widen(changedNewest_, from, to); }
+
+void ChartPicture::NoteOldest(model::WallTime from, model::WallTime to) { Widen(changedOldest_, from, to); }
+
+void ChartPicture::UpdateColumns(const QRect& plot, model::WallTime from, long long columnMs) {
   const auto n = static_cast<std::size_t>(plot.width());
-  const long long w = ColumnMs();
-  const model::WallTime from = ViewFrom();
+  const long long w = columnMs;
   changedColumns_.clear();
   shift_ = 0;
-  bool afresh = !cache_.columnsValid || cache_.size != plot.size() || cache_.columnMs != w || columns_.columns != n;
+  bool afresh = !columnsValid_ || columnsSize_ != plot.size() || columnMs_ != w || columns_.columns != n;
   if (!afresh) {
-    const long long moved = (from - cache_.from).count();
+    const long long moved = (from - columnsFrom_).count();
     afresh = moved < 0 || moved % w != 0 || moved / w >= static_cast<long long>(n);
     if (!afresh) shift_ = static_cast<std::size_t>(moved / w);
   }
@@ -85,13 +98,13 @@ void HistoryChart::UpdateColumns(const QRect& plot) {
     history_.Decimate(from, to, n, columns_);
   }
   ranges_.Update(columns_, afresh, shift_, changedColumns_);
-  redrawAll_ = afresh;
+  columnsAfresh_ = afresh;
   changedNewest_.reset();
   changedOldest_.reset();
-  cache_.columnsValid = true;
-  cache_.size = plot.size();
-  cache_.columnMs = w;
-  cache_.from = from;
+  columnsValid_ = true;
+  columnsSize_ = plot.size();
+  columnMs_ = w;
+  columnsFrom_ = from;
 }
 
 }  // namespace ui

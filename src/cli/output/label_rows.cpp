@@ -1,9 +1,8 @@
-#include "cli/output/output_format.h"
+#include "cli/output/label_rows.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace cli {
-
 namespace {
 
 // Characters as a terminal shows them: UTF-8 continuation bytes take no column.
@@ -23,17 +22,6 @@ void WriteRows(std::ostream& out, const std::vector<std::pair<std::string, std::
   for (const auto& [label, value] : rows) {
     out << label << std::string(widest - DisplayWidth(label) + 2, ' ') << value << '\n';
   }
-}
-
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(b));
-    if (!text.empty()) text += ' ';
-    text += digits;
-  }
-  return text;
 }
 
 }  // namespace cli

@@ -1,0 +1,33 @@
+#pragma once
+// What a subcommand is run with: the global options as given and the
+// adapters they choose, and, for the check before the run, the part of it
+// that touches no adapter.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "cli/environment.h"
+#include "platform/hid_backend.h"
+
+namespace cli {
+
+// --format.
+enum class Format { Text, Json, Csv, Influx, Prometheus };
+
+// What a subcommand's Check sees: no adapter, so that a refusal sends nothing.
+struct CheckContext {
+  Format format = Format::Text;
+  std::istream& in;  // standard input, where `settings write -` reads its file
+};
+
+// What a subcommand's Run sees.
+struct Context {
+  Environment& environment;
+  platform::HidBackend& adapters;  // the real or the simulated ones, narrowed to --device
+  Format format = Format::Text;
+  bool quiet = false;
+  std::optional<std::string> device;
+};
+
+}  // namespace cli

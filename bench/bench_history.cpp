@@ -93,7 +93,7 @@ BENCHMARK(BM_HistoryDecimate24h)->Unit(benchmark::kMicrosecond);
 struct DayChart {
   model::WallTime now = Start();
   ui::HistoryChart chart{{.separator = [] { return '.'; },
-                          .now = [this] { return now; },
+                          .now = [this] { return model::PollTime::OnOneClock(now); },
                           .askQuestion = [](std::string_view) { return false; },
                           .showMessage = [](std::string_view) {}},
                          nullptr};

@@ -103,9 +103,9 @@ TEST_P(HistoryClock, PollsKeepTheirOrderTimesAndAge) {
   ASSERT_EQ(1, view.filled[1]);
   EXPECT_EQ(c.suspend != 0ms ? 0 : 1, view.joined[1]);
 
-  // A day later on the boot clock, the two hours before the event are
-  // minutes, and not a poll after it has been folded early.
-  for (auto elapsed = 0ms; elapsed < 23h; elapsed += 10s) {
+  // 23.5 hours later on the boot clock, the polls of the first 2.5 hours
+  // after the first are minutes (a suspend counts), and none after.
+  for (auto elapsed = 0ms; elapsed < 23h + 30min; elapsed += 10s) {
     history.Append(host.now, Block(3.7f));
     host.Pass(10s);
   }

@@ -64,7 +64,8 @@ TEST_P(JournalClockSteps, StepToldOnceSuspendNeverAStep) {
       EXPECT_EQ(c.suspend, *r.change.suspended);
     }
   }
-  EXPECT_EQ(c.step != 0ms ? 1 : 0, steps);
+  const bool stepped = c.step >= model::kClockStepThreshold || c.step <= -model::kClockStepThreshold;
+  EXPECT_EQ(stepped ? 1 : 0, steps);
   EXPECT_EQ(c.suspend != 0ms ? 1 : 0, suspends);
 }
 

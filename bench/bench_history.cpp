@@ -11,6 +11,8 @@
 #include <QtGlobal>
 
 #include "model/history/history.h"
+#include "model/journal/journal_clock.h"
+#include "platform/boot_clock.h"
 #include "platform/clock.h"
 #include "process_memory.h"
 #include "protocol/byte_fields.h"
@@ -53,6 +55,21 @@ void BM_HistoryAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryAppend);
 
+// As the window polls: the stamp read from the system's wall, steady and
+// boot clocks (JournalClock::Next), then the append; the history holds more
+// polls than it keeps at full resolution, so every append folds one.
+void BM_HistoryAppendStamped(benchmark::State& state) {
+  Source source;
+  model::History history;
+  const TStatusBlock block = source.Next();
+  platform::SteadyClock steady;
+  model::JournalClock clock(steady, platform::SystemBoot(), platform::SystemWall());
+  for (std::size_t i = 0; i <= model::History::kMaxFullSamples; ++i) history.Append(clock.Next().poll, block);
+  for (auto _ : state) history.Append(clock.Next().poll, block);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HistoryAppendStamped);
+
 // 30 days of polls on the manual clock, then what the history holds.
 void BM_HistoryMonthMemory(benchmark::State& state) {
   for (auto _ : state) {
@@ -93,7 +110,7 @@ BENCHMARK(BM_HistoryDecimate24h)->Unit(benchmark::kMicrosecond);
 struct DayChart {
   model::WallTime now = Start();
   ui::HistoryChart chart{{.separator = [] { return '.'; },
-                          .now = [this] { return now; },
+                          .now = [this] { return model::PollTime::OnOneClock(now); },
                           .askQuestion = [](std::string_view) { return false; },
                           .showMessage = [](std::string_view) {}},
                          nullptr};

@@ -6,8 +6,10 @@
 #
 # Run as a test: cmake -DSOURCE_DIR=<repository> -P include_rules.cmake
 cmake_minimum_required(VERSION 3.25)
-set(model_rooms model/status model/settings model/calibration model/history model/device model/text)
-set(below_ui ${model_rooms} protocol link platform)
+set(model_rooms model/status model/settings model/calibration model/history model/device model/text model/journal)
+# The bench log on disk: below the front ends, above the model.
+set(store_rooms store/sqlite store/schema store/location store/retention store/writer store/query)
+set(below_ui ${store_rooms} ${model_rooms} protocol link platform)
 
 set(allowed_platform platform)
 set(allowed_link platform)
@@ -23,6 +25,17 @@ set(allowed_model/calibration model/settings model/status model/text protocol pl
 set(allowed_model/history model/status model/text protocol platform)
 # The only model room on the link: the command sequences.
 set(allowed_model/device model/settings model/text protocol link platform)
+# The bench log's port: what the front ends report, with no storage in it.
+set(allowed_model/journal model/history model/status model/text protocol platform)
+
+# The store's rooms stand on SQLite's thin layer and on each other downwards.
+set(below_store ${model_rooms} protocol platform)
+set(allowed_store/sqlite ${below_store})
+set(allowed_store/schema store/sqlite ${below_store})
+set(allowed_store/location ${below_store})
+set(allowed_store/retention store/sqlite ${below_store})
+set(allowed_store/writer store/retention store/schema store/sqlite ${below_store})
+set(allowed_store/query store/schema store/sqlite ${below_store})
 
 # cli's root holds the options and dispatch (run) and what every room shares
 # (environment, exit status, Ctrl-C); only src/app includes run.h.

@@ -18,8 +18,6 @@ constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 constexpr std::array<Series, 6> kMinuteVoltages = {Series::Cell1, Series::Cell2, Series::Cell3,
                                                    Series::Cell4, Series::Spread, Series::Battery};
 
-std::int64_t Ms(WallTime time) { return time.time_since_epoch().count(); }
-WallTime FromMs(std::int64_t ms) { return WallTime{std::chrono::milliseconds{ms}}; }
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t by) {
   return value / by - ((value % by != 0) && ((value < 0) != (by < 0)) ? 1 : 0);
@@ -201,15 +199,34 @@ struct History::Chunk {
 History::History() = default;
 History::~History() = default;
 
-void History::Append(WallTime time, const TStatusBlock& block) { Push(time, &block); }
+void History::Append(const PollTime& time, const TStatusBlock& block) { Push(time, &block); }
 
-void History::AppendGap(WallTime time) { Push(time, nullptr); }
+void History::AppendGap(const PollTime& time) { Push(time, nullptr); }
 
-void History::Push(WallTime time, const TStatusBlock* block) {
-  std::int64_t ms = Ms(time);
-  if (any_) ms = std::max(ms, Ms(newest_));
-  newest_ = FromMs(ms);
+void History::Push(const PollTime& time, const TStatusBlock* block) {
+  std::int64_t ms = time.boot.count();
+  const std::int64_t offset = time.utc.time_since_epoch().count() - ms;
+  bool hole = false;
+  if (!any_) {
+    offsetMs_ = offset;
+  } else {
+    // A stepped wall clock re-labels everything held; small drift does not.
+    const std::int64_t moved = offset - offsetMs_;
+    const std::int64_t threshold = std::chrono::milliseconds{kClockStepThreshold}.count();
+    if (moved >= threshold || moved <= -threshold) offsetMs_ = offset;
+    ms = std::max(ms, newestMs_);
+    hole = ms - newestMs_ > std::chrono::milliseconds{kHoleAfter}.count() ||
+           CompareClocks(lastPoll_, time).suspended.has_value();
+  }
+  lastPoll_ = time;
+  newestMs_ = ms;
   any_ = true;
+  // Nothing joins a block across a hole to the one before it.
+  if (hole && block != nullptr && !lastWasGap_) PushEntry(ms, nullptr);
+  PushEntry(ms, block);
+}
+
+void History::PushEntry(std::int64_t ms, const TStatusBlock* block) {
   if (block == nullptr && lastWasGap_) {
     DropOld();
     return;
@@ -238,18 +255,20 @@ void History::Clear() {
   fullCount_ = 0;
   lastWasGap_ = false;
   any_ = false;
-  newest_ = {};
+  newestMs_ = 0;
+  offsetMs_ = 0;
+  lastPoll_ = {};
   minutes_.clear();
   forming_.reset();
   foldedLastWasSample_ = false;
 }
 
 void History::DropOld() {
-  const std::int64_t keepFrom = Ms(newest_) - std::chrono::milliseconds{kFullResolutionSpan}.count();
+  const std::int64_t keepFrom = newestMs_ - std::chrono::milliseconds{kFullResolutionSpan}.count();
   while (fullCount_ > 0 && (fullCount_ > kMaxFullSamples || TimeAt({0, frontIndex_}) < keepFrom)) FoldOldest();
   // Minutes older than the minute span drop off, oldest first.
   const std::int64_t oldestMinute =
-      FloorDiv(Ms(newest_), kMinuteMs) - std::chrono::minutes{kMinuteSpan}.count();
+      FloorDiv(newestMs_, kMinuteMs) - std::chrono::minutes{kMinuteSpan}.count();
   while (!minutes_.empty() && (minutes_.front().index < oldestMinute || minutes_.size() > kMaxMinutes)) {
     minutes_.pop_front();
   }
@@ -310,15 +329,19 @@ void History::PushMinute(const Minute& minute) {
 bool History::Empty() const { return !any_; }
 
 WallTime History::Oldest() const {
-  if (!minutes_.empty()) return FromMs(minutes_.front().index * kMinuteMs);
-  if (forming_) return FromMs(forming_->index * kMinuteMs);
+  if (!minutes_.empty()) return Shown(minutes_.front().index * kMinuteMs);
+  if (forming_) return Shown(forming_->index * kMinuteMs);
   return OldestFullResolution();
 }
 
-WallTime History::Newest() const { return newest_; }
+WallTime History::Newest() const { return Shown(newestMs_); }
 
 WallTime History::OldestFullResolution() const {
-  return fullCount_ > 0 ? FromMs(TimeAt({0, frontIndex_})) : newest_;
+  return fullCount_ > 0 ? Shown(TimeAt({0, frontIndex_})) : Newest();
+}
+
+WallTime History::FoldedTo(WallTime time) const {
+  return Shown(FloorDiv(OnTimeline(time), kMinuteMs) * kMinuteMs);
 }
 
 std::size_t History::MemoryBytes() const {
@@ -330,7 +353,7 @@ std::size_t History::MemoryBytes() const {
 std::int64_t History::TimeAt(Position at) const { return chunks_[at.chunk]->Time(at.index); }
 
 History::Position History::FirstAtOrAfter(WallTime time) const {
-  const std::int64_t ms = Ms(time);
+  const std::int64_t ms = OnTimeline(time);
   // The first chunk whose last entry is at or after `time`.
   const auto chunk = std::partition_point(chunks_.begin(), chunks_.end(), [ms](const std::unique_ptr<Chunk>& c) {
     return c->Time(c->size - 1) < ms;
@@ -362,8 +385,8 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
   out.gap.assign(columns, 0);
   out.joined.assign(columns, 0);
   out.filled.assign(columns, 0);
-  const std::int64_t start = Ms(from);
-  const std::int64_t span = Ms(to) - start;
+  const std::int64_t start = OnTimeline(from);
+  const std::int64_t span = OnTimeline(to) - start;
   if (columns == 0 || span <= 0 || !any_) return;
   const auto n = static_cast<std::int64_t>(columns);
   auto columnOf = [&](std::int64_t ms) { return static_cast<std::size_t>((ms - start) * n / span); };
@@ -517,12 +540,12 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
 void History::ForEachSample(WallTime from, WallTime to,
                             const std::function<void(WallTime, const TStatusBlock&)>& visit) const {
   const Position at = FirstAtOrAfter(from);
-  const std::int64_t last = Ms(to);
+  const std::int64_t last = OnTimeline(to);
   for (std::size_t ci = at.chunk; ci < chunks_.size(); ++ci) {
     const Chunk& chunk = *chunks_[ci];
     for (std::size_t i = ci == at.chunk ? at.index : 0; i < chunk.size; ++i) {
       if (chunk.Time(i) > last) return;
-      if (!chunk.isGap[i]) visit(FromMs(chunk.Time(i)), chunk.Block(i));
+      if (!chunk.isGap[i]) visit(Shown(chunk.Time(i)), chunk.Block(i));
     }
   }
 }

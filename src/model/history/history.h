@@ -8,6 +8,22 @@
 // nothing is ever drawn across it. Memory stays bounded however long the
 // program runs (see kMaxBytes).
 //
+// Time: the history keeps its own timeline on the boot clock, which never
+// steps and counts across a suspend. Samples are placed, ordered, folded and
+// aged on it, so a wall clock stepped back or forward (NTP at boot, a manual
+// change) neither stacks new polls on one time, nor reorders them, nor folds
+// or drops them early: 24 hours and 30 days are 24 hours and 30 days of the
+// boot clock. Every time the history shows is a wall time: the timeline plus
+// one offset, the wall clock less the boot clock as read at the newest poll.
+// When the wall clock was stepped (the offset moves by kClockStepThreshold or
+// more) the offset is taken anew, so every earlier sample is re-labelled by
+// the step: the times stay in order and show the wall clock as it reads now,
+// and the newest sample's time is the wall clock read at its poll.
+//
+// A hole is a gap: after a suspend (the boot clock moved on while the steady
+// clock stood) or more than kHoleAfter without a poll, nothing is joined
+// across to the sample before.
+//
 // A query over any span returns the minimum and maximum of every series per
 // column of a given count: the work is bounded by the samples in the span and
 // the result by the column count, and no single-sample extreme is lost.
@@ -22,12 +38,10 @@
 #include <optional>
 #include <vector>
 
+#include "model/history/poll_time.h"
 #include "protocol/status_block.h"
 
 namespace model {
-
-// Wall-clock time of a poll, to the millisecond (the resolution of the CSV).
-using WallTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
 // What the chart draws, one value per sample.
 enum class Series : std::size_t { Cell1, Cell2, Cell3, Cell4, Spread, Battery, Temperature };
@@ -72,18 +86,25 @@ class History {
   static constexpr std::size_t kMaxMinutes = 30 * 24 * 60 + 1;
   // What the history may hold at most, its arrays included.
   static constexpr std::size_t kMaxBytes = 8'000'000;
+  // Longer than this between two polls on the boot clock is a hole.
+  static constexpr std::chrono::minutes kHoleAfter{1};
 
   History();
   ~History();
   History(const History&) = delete;
   History& operator=(const History&) = delete;
 
-  // A poll that brought `block` at `time`. A time before the last one is taken
-  // as the last one, so that the history stays in order.
-  void Append(WallTime time, const protocol::TStatusBlock& block);
+  // A poll that brought `block`, read at `time`.
+  void Append(const PollTime& time, const protocol::TStatusBlock& block);
   // A poll that brought no block: a gap until the next block. Gaps in a row
   // are kept as one.
-  void AppendGap(WallTime time);
+  void AppendGap(const PollTime& time);
+  // The same with times on one clock that never steps (PollTime::OnOneClock).
+  // A time before the last one is taken as the last one: the history stays
+  // in order.
+  void Append(WallTime time, const protocol::TStatusBlock& block) { Append(PollTime::OnOneClock(time), block); }
+  void AppendGap(WallTime time) { AppendGap(PollTime::OnOneClock(time)); }
+  // Forgets every sample; the timeline goes on.
   void Clear();
 
   bool Empty() const;
@@ -92,6 +113,11 @@ class History {
   WallTime Newest() const;
   // The oldest time still held at full resolution (Newest() when none is).
   WallTime OldestFullResolution() const;
+  // Where a sample shown at `time` goes when it is folded: its minute's start.
+  WallTime FoldedTo(WallTime time) const;
+  // Shown times less timeline times; it moves when the wall clock is stepped,
+  // and every time shown moves with it.
+  std::chrono::milliseconds WallOffset() const { return std::chrono::milliseconds{offsetMs_}; }
 
   // Counts of what is held: polls at full resolution (gaps included), minutes.
   std::size_t FullSamples() const { return fullCount_; }
@@ -116,7 +142,7 @@ class History {
     static constexpr std::uint8_t kAnySample = 0x01;
     static constexpr std::uint8_t kGapInside = 0x02;
     static constexpr std::uint8_t kJoined = 0x04;  // its first sample follows a sample
-    std::int32_t index = 0;  // minutes since the epoch
+    std::int32_t index = 0;  // minutes of the timeline
     std::array<std::int16_t, kVoltages> low{};
     std::array<std::int16_t, kVoltages> high{};
     std::int8_t temperatureLow = 0;
@@ -129,7 +155,11 @@ class History {
     std::size_t index;
   };
 
-  void Push(WallTime time, const protocol::TStatusBlock* block);
+  void Push(const PollTime& time, const protocol::TStatusBlock* block);
+  void PushEntry(std::int64_t ms, const protocol::TStatusBlock* block);
+  // Timeline and shown times.
+  std::int64_t OnTimeline(WallTime time) const { return time.time_since_epoch().count() - offsetMs_; }
+  WallTime Shown(std::int64_t ms) const { return WallTime{std::chrono::milliseconds{ms + offsetMs_}}; }
   void DropOld();
   void FoldOldest();
   void PushMinute(const Minute& minute);
@@ -143,7 +173,9 @@ class History {
   std::size_t fullCount_ = 0;
   bool lastWasGap_ = false;
   bool any_ = false;
-  WallTime newest_{};
+  std::int64_t newestMs_ = 0;  // on the timeline
+  std::int64_t offsetMs_ = 0;  // shown less timeline
+  PollTime lastPoll_{};
 
   std::deque<Minute> minutes_;
   std::optional<Minute> forming_;  // the minute that full-resolution entries are folded into

@@ -43,12 +43,8 @@ constexpr std::array<SpanChoice, 5> kSpanChoices = {{{"10 min", 10min},
 
 }  // namespace
 
-std::function<model::WallTime()> WallClockOn(const platform::Clock& clock) {
-  const auto wallStart = std::chrono::floor<milliseconds>(std::chrono::system_clock::now());
-  const platform::TimePoint steadyStart = clock.Now();
-  return [&clock, wallStart, steadyStart] {
-    return wallStart + std::chrono::duration_cast<milliseconds>(clock.Now() - steadyStart);
-  };
+std::function<model::PollTime()> WallClockOn(model::JournalClock& clock) {
+  return [&clock] { return clock.Next().poll; };
 }
 
 HistoryChart::HistoryChart(Services services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
@@ -91,29 +87,40 @@ void HistoryChart::CheckSpanButton() {
   }
 }
 
-void HistoryChart::Record(const protocol::TStatusBlock* block) {
-  const model::WallTime now = services_.now();
+void HistoryChart::Record(const protocol::TStatusBlock* block) { Record(services_.now(), block); }
+
+void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBlock* block) {
   const bool wasEmpty = history_.Empty();
-  const model::WallTime previous = history_.Newest();
+  const milliseconds offset = history_.WallOffset();
+  const model::WallTime newestBefore = history_.Newest();
   const model::WallTime oldest = history_.Oldest();
   const model::WallTime oldestFull = history_.OldestFullResolution();
   if (block != nullptr) {
-    history_.Append(now, *block);
+    history_.Append(time, *block);
   } else {
-    history_.AppendGap(now);
+    history_.AppendGap(time);
   }
+  // Every time shown moved by the step: a view held still keeps its samples.
+  const milliseconds relabelled = history_.WallOffset() - offset;
+  if (!wasEmpty && relabelled != 0ms) {
+    end_ += relabelled;
+    dragEnd_ += relabelled;
+    shownFrom_ += relabelled;
+  }
+  const model::WallTime previous = newestBefore + relabelled;
+  const model::WallTime now = history_.Newest();
   // Whether the columns of the last repaint are what the screen shows,
   // without an earlier poll still to be drawn.
   const bool columnsShown = !unpaintedPoll_;
   unpaintedPoll_ = true;
-  if (wasEmpty) {
+  if (wasEmpty || relabelled != 0ms) {
     picture_.Invalidate();
   } else {
     picture_.NoteNewest(history_.Newest(), history_.Newest());
     // Samples folded into their minute move to the minute's start; minutes
     // older than the history keeps drop off.
     if (history_.OldestFullResolution() != oldestFull) {
-      picture_.NoteOldest(std::chrono::floor<std::chrono::minutes>(oldestFull), history_.OldestFullResolution());
+      picture_.NoteOldest(history_.FoldedTo(oldestFull), history_.OldestFullResolution());
     }
     if (history_.Oldest() != oldest) {
       picture_.NoteOldest(std::min(oldest, history_.Oldest()), std::max(oldest, history_.Oldest()));

@@ -27,7 +27,7 @@
 #include <QWidget>
 
 #include "model/history/history.h"
-#include "platform/clock.h"
+#include "model/journal/journal_clock.h"
 #include "protocol/status_block.h"
 #include "ui/chart/chart_panes.h"
 #include "ui/chart/chart_picture.h"
@@ -49,7 +49,7 @@ class HistoryChart : public QWidget {
 
   struct Services {
     std::function<char()> separator;      // the locale's decimal separator
-    std::function<model::WallTime()> now;  // the time of a poll
+    std::function<model::PollTime()> now;  // the clocks read at a poll
     QuestionAsker askQuestion;             // before clearing
     MessageReporter showMessage;           // when a file cannot be saved
   };
@@ -57,9 +57,12 @@ class HistoryChart : public QWidget {
   HistoryChart(Services services, QWidget* parent);
 
   // After every poll: the block it brought, or nullptr for a poll that
-  // brought none. Appends, and asks for a repaint only when the chart can be
-  // seen and the new sample lies in view.
+  // brought none, at the clocks read for that poll (services.now when not
+  // given). Appends, and asks for a repaint only when the chart can be seen
+  // and the new sample lies in view; a stepped wall clock re-labels every
+  // sample held, so the whole chart is drawn anew.
   void Record(const protocol::TStatusBlock* block);
+  void Record(const model::PollTime& time, const protocol::TStatusBlock* block);
 
   const model::History& History() const { return history_; }
 
@@ -133,8 +136,9 @@ class HistoryChart : public QWidget {
   QButtonGroup* spanButtons_ = nullptr;
 };
 
-// The wall-clock time of a poll, moving with `clock`: the program's steady
-// clock, or a test's manual clock, so that simulated hours show as hours.
-std::function<model::WallTime()> WallClockOn(const platform::Clock& clock);
+// The clocks of each poll as `clock` reads them: every call is the next
+// stamp of its session (JournalClock::Next), so the chart and the journal
+// that share `clock` see the same wall time, sequence and detected steps.
+std::function<model::PollTime()> WallClockOn(model::JournalClock& clock);
 
 }  // namespace ui

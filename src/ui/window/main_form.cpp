@@ -55,6 +55,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       reportError_(std::move(services.reportError)),
       showMessage_(std::move(services.showMessage)),
       askQuestion_(std::move(services.askQuestion)),
+      pollClock_(services.clock, services.bootClock, services.wallClock),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -125,7 +126,7 @@ void TMainForm::CreateComponents() {
 
   // Takes no focus, so the tab order below stays the window's own.
   Chart = new HistoryChart({.separator = [this] { return DecimalSeparator(); },
-                            .now = WallClockOn(clock_),
+                            .now = WallClockOn(pollClock_),
                             .askQuestion = askQuestion_,
                             .showMessage = showMessage_},
                            this);

@@ -29,6 +29,8 @@
 #include "model/calibration/calibration.h"
 #include "model/calibration/calibration_follow_up.h"
 #include "model/device/exchange.h"
+#include "model/journal/journal_clock.h"
+#include "platform/boot_clock.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "protocol/reply.h"
@@ -57,6 +59,10 @@ namespace ui {
 struct FormServices {
   USB& usb;                   // the adapter link; outlives the window
   platform::Clock& clock;     // read by the timed waits
+  // Read with `clock` at every poll, for the time the history shows: the
+  // system's unless a test fakes a stepped wall clock or a suspend.
+  const platform::WallClock& wallClock = platform::SystemWall();
+  const platform::BootClock& bootClock = platform::SystemBoot();
   platform::MessagePump& pump;  // processes messages inside the timed waits
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
@@ -188,6 +194,9 @@ class TMainForm : public QWidget {
   ErrorReporter reportError_;
   MessageReporter showMessage_;
   QuestionAsker askQuestion_;
+  // Stamps every poll: the wall clock read at it, and a step or a suspend
+  // since the one before.
+  model::JournalClock pollClock_;
   // Whether a settings read has brought the controller's block since start.
   bool settingsReadOnce_ = false;
   // The calibration factors the controller held at the last successful read,

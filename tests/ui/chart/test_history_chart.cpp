@@ -89,7 +89,7 @@ struct ChartRig {
   std::vector<std::string> questions;
   bool answerYes = false;
   ui::HistoryChart chart{{.separator = [] { return ','; },
-                          .now = [this] { return now; },
+                          .now = [this] { return model::PollTime::OnOneClock(now); },
                           .askQuestion =
                               [this](std::string_view q) {
                                 questions.emplace_back(q);

@@ -1,0 +1,299 @@
+#include "store/writer/log_writer.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+#include <utility>
+
+#include "store/sqlite/error.h"
+#include "store/sqlite/transaction.h"
+#include "store/writer/batch_insert.h"
+#include "store/writer/log_file.h"
+
+namespace store {
+namespace {
+
+// Retention runs after this much session time has passed, not after every batch.
+constexpr std::int64_t kPruneEveryMs = 60'000;
+
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+const model::JournalStamp& StampOf(const PendingRow& row) {
+  return std::visit([](const auto& r) -> const model::JournalStamp& { return r.stamp; }, row.row);
+}
+
+}  // namespace
+
+LogWriter::LogWriter(WriterOptions options) : options_(std::move(options)) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+LogWriter::~LogWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void LogWriter::Queue(PendingRow::Row row, bool urgent, bool newSession) {
+  {
+    std::lock_guard lock(mutex_);
+    if (readOnly_) return;
+    if (newSession) ++currentSession_;
+    pending_.push_back({currentSession_, std::move(row)});
+    urgent_ = urgent_ || urgent;
+  }
+  if (urgent) wake_.notify_one();
+}
+
+void LogWriter::BeginSession(const model::JournalStamp& stamp, const model::SessionInfo& info) {
+  Queue(SessionBeginRow{stamp, info}, true, true);
+}
+
+void LogWriter::Poll(const model::JournalStamp& stamp, const protocol::TStatusBlock* block) {
+  SampleRow sample{stamp, std::nullopt};
+  if (block) sample.block = *block;
+  std::lock_guard lock(mutex_);
+  if (readOnly_) return;
+  pending_.push_back({currentSession_, sample});
+  if (++pendingPolls_ > options_.maxPendingPolls) DropOldestPolls();
+}
+
+void LogWriter::Event(const model::JournalStamp& stamp, model::JournalEvent event, const nlohmann::json& detail) {
+  Queue(EventRow{stamp, std::string(model::JournalEventName(event)), detail.dump()}, true);
+}
+
+void LogWriter::Settings(const model::JournalStamp& stamp, model::SettingsDirection direction,
+                         const protocol::TSettingsBlock& block, std::string_view outcome) {
+  Queue(SettingsBlockRow{stamp, std::string(model::SettingsDirectionName(direction)), std::string(outcome), block},
+        true);
+}
+
+void LogWriter::Calibration(const model::JournalStamp& stamp, const nlohmann::json& record) {
+  Queue(CalibrationRow{stamp, record.dump()}, true);
+}
+
+void LogWriter::EndSession(const model::JournalStamp& stamp, std::string_view reason) {
+  Queue(SessionEndRow{stamp, std::string(reason)}, true);
+}
+
+void LogWriter::DropOldestPolls() {
+  // A tenth at a time, so that a long failure costs one pass per 11,000 polls.
+  std::size_t drop = std::max<std::size_t>(1, options_.maxPendingPolls / 10);
+  droppedPolls_ += drop;
+  pendingPolls_ -= drop;
+  std::erase_if(pending_, [&drop](const PendingRow& row) {
+    if (drop == 0 || !std::holds_alternative<SampleRow>(row.row)) return false;
+    --drop;
+    return true;
+  });
+}
+
+void LogWriter::Flush() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t ticket = ++flushWanted_;
+  wake_.notify_one();
+  flushed_.wait(lock, [&] { return flushDone_ >= ticket; });
+}
+
+LogStatus LogWriter::Status() const {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+void LogWriter::Run() {
+  std::unique_lock lock(mutex_);
+  auto deadline = std::chrono::steady_clock::now() + options_.commitEvery;
+  std::vector<PendingRow> batch;
+  for (;;) {
+    wake_.wait_until(lock, deadline, [&] { return stop_ || urgent_ || flushWanted_ > flushDone_; });
+    const bool closing = stop_;
+    const std::uint64_t ticket = flushWanted_;
+    const bool flushing = ticket > flushDone_;
+    batch.clear();
+    batch.swap(pending_);
+    pending_.reserve(batch.capacity());
+    pendingPolls_ = 0;
+    urgent_ = false;
+    lock.unlock();
+
+    const bool written = Write(batch, closing);
+    if (written) Prune(flushing || closing);
+
+    lock.lock();
+    if (!written && !closing && !readOnly_) {
+      // Back to the front of the queue, in their order, for the next try.
+      pending_.insert(pending_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+      pendingPolls_ = static_cast<std::size_t>(std::count_if(
+          pending_.begin(), pending_.end(), [](const PendingRow& r) { return std::holds_alternative<SampleRow>(r.row); }));
+      if (pendingPolls_ > options_.maxPendingPolls) DropOldestPolls();
+    }
+    if (closing) {
+      if (db_) {
+        // A clean close leaves no WAL behind.
+        try {
+          db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const sqlite::Error&) {
+        }
+      }
+      db_.reset();
+      flushDone_ = ticket;
+      flushed_.notify_all();
+      return;
+    }
+    flushDone_ = ticket;
+    flushed_.notify_all();
+    deadline = std::chrono::steady_clock::now() + (written ? options_.commitEvery : options_.retryEvery);
+  }
+}
+
+bool LogWriter::Open() {
+  if (db_) return true;
+  if (readOnly_) return false;
+  if (std::chrono::steady_clock::now() < nextOpen_) return false;
+  try {
+    OpenedLog opened = OpenLogForWriting(options_.file, options_.busyTimeout, std::chrono::system_clock::now(), options_.vfs);
+    if (!opened.db) {
+      {
+        std::lock_guard lock(mutex_);
+        readOnly_ = true;
+        pending_.clear();
+      }
+      Report({LogStatus::State::ReadOnly, opened.notice});
+      return false;
+    }
+    db_ = std::move(opened.db);
+    // The file may be a fresh one: every session is written into it anew.
+    if (!opened.notice.empty()) {
+      for (auto& [number, session] : sessions_) session.id.reset();
+      Report({LogStatus::State::Logging, opened.notice});
+    }
+    return true;
+  } catch (const sqlite::Error& e) {
+    Failed(e.code(), e.what());
+  } catch (const std::filesystem::filesystem_error& e) {
+    Failed(SQLITE_CANTOPEN, e.what());
+  }
+  return false;
+}
+
+bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
+  if (batch.empty() && !closing) return true;
+  if (!Open()) return false;
+  // What a failed batch must not leave behind: the minutes folded and the ids taken.
+  std::map<std::uint32_t, Session> before = sessions_;
+  try {
+    BatchInsert insert(*db_);
+    sqlite::Transaction transaction(*db_);
+    for (const PendingRow& row : batch) WriteRow(insert, row);
+    if (closing) {
+      // Minutes still open when the program goes are kept as they are.
+      for (auto& [number, session] : sessions_) {
+        if (auto minute = session.minutes.Close(); minute && session.id) insert.Minute(*session.id, *minute);
+      }
+    }
+    if (options_.atStage) options_.atStage(WriterStage::BatchInserted);
+    transaction.Commit();
+  } catch (const sqlite::Error& e) {
+    sessions_ = std::move(before);
+    if (e.primary() == SQLITE_CONSTRAINT) {
+      // A row the file refuses would block every batch after it: it is dropped.
+      Report({LogStatus::State::Failing, "The bench log refused a row and dropped its batch: " + std::string(e.what())});
+      return true;
+    }
+    Failed(e.code(), e.what());
+    db_.reset();  // reopened at the next try, which also finds a file that changed meanwhile
+    return false;
+  }
+  std::size_t dropped = 0;
+  {
+    std::lock_guard lock(mutex_);
+    dropped = std::exchange(droppedPolls_, 0);
+  }
+  if (status_.state == LogStatus::State::Failing) {
+    std::string words = "The bench log is written again (" + options_.file.string() + ").";
+    if (dropped > 0) words += " " + std::to_string(dropped) + " polls could not be kept meanwhile.";
+    Report({LogStatus::State::Logging, words});
+  }
+  return true;
+}
+
+std::int64_t LogWriter::SessionId(BatchInsert& insert, std::uint32_t number) {
+  Session& session = sessions_.at(number);
+  if (!session.id) session.id = insert.Session(session.begin);
+  return *session.id;
+}
+
+void LogWriter::WriteRow(BatchInsert& insert, const PendingRow& row) {
+  if (const auto* begin = std::get_if<SessionBeginRow>(&row.row)) {
+    sessions_[row.session] = Session{*begin, std::nullopt, {}};
+  }
+  const auto found = sessions_.find(row.session);
+  if (found == sessions_.end()) return;  // a row before any session: nowhere to put it
+  const std::int64_t id = SessionId(insert, row.session);
+  Session& session = found->second;
+  const model::JournalStamp& stamp = StampOf(row);
+  // Retention's now is the current session's own time: a session begun after
+  // the clock was stepped back makes older sessions look younger, never older.
+  nowMs_ = session.begin.stamp.utc.time_since_epoch().count() + stamp.steady.count();
+  std::visit(Overload{
+                 [](const SessionBeginRow&) {},
+                 [&](const SampleRow& sample) {
+                   if (auto minute = session.minutes.Add(sample.stamp, sample.block ? &*sample.block : nullptr)) {
+                     insert.Minute(id, *minute);
+                   }
+                   insert.Sample(id, sample);
+                 },
+                 [&](const EventRow& event) { insert.Event(id, event); },
+                 [&](const SettingsBlockRow& settings) { insert.Settings(id, settings); },
+                 [&](const CalibrationRow& calibration) { insert.Calibration(id, calibration); },
+                 [&](const SessionEndRow& end) {
+                   if (auto minute = session.minutes.Close()) insert.Minute(id, *minute);
+                   insert.End(id, end);
+                 },
+             },
+             row.row);
+}
+
+void LogWriter::Prune(bool toTheEnd) {
+  if (!db_ || nowMs_ == 0) return;
+  if (!toTheEnd && nowMs_ >= prunedAtMs_ && nowMs_ - prunedAtMs_ < kPruneEveryMs) return;
+  try {
+    const std::function<void()> beforeCommit = [this] {
+      if (options_.atStage) options_.atStage(WriterStage::PruneStepDeleted);
+    };
+    for (;;) {
+      if (PruneStep(*db_, options_.retention, nowMs_, beforeCommit) == 0) break;
+      // Rows that must go in at once go first; pruning goes on after them.
+      std::lock_guard lock(mutex_);
+      if ((urgent_ || stop_) && !toTheEnd) return;
+    }
+    ReleaseFreePages(*db_);
+    prunedAtMs_ = nowMs_;
+  } catch (const sqlite::Error& e) {
+    Failed(e.code(), e.what());
+    db_.reset();
+  }
+}
+
+void LogWriter::Failed(int code, const std::string&) {
+  nextOpen_ = std::chrono::steady_clock::now() + options_.retryEvery;
+  if (status_.state == LogStatus::State::Failing) return;
+  Report({LogStatus::State::Failing, FailureMessage(options_.file, code)});
+}
+
+void LogWriter::Report(LogStatus status) {
+  {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+  }
+  if (options_.onStatus) options_.onStatus(status);
+}
+
+}  // namespace store

@@ -1,0 +1,122 @@
+#pragma once
+// The journal on SQLite. Every call only queues its row under a short lock
+// and returns; a writer thread opens the file, commits the queued polls at
+// most every commitEvery and anything else at once, folds minutes, prunes by
+// the retention policy in small steps and lets SQLite checkpoint its WAL
+// there, off the poll path, and truncates the WAL on a clean close.
+//
+// When the file cannot be written (disk full, read-only, locked too long, an
+// I/O error) the rows wait in memory (the oldest polls go beyond
+// maxPendingPolls), onStatus is told once in plain words, the writer tries
+// again every retryEvery, and onStatus is told once more when rows reach the
+// file again. Nothing already committed is lost.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/journal/journal.h"
+#include "store/retention/retention.h"
+#include "store/sqlite/database.h"
+#include "store/writer/log_status.h"
+#include "store/writer/minute_fold.h"
+#include "store/writer/pending_rows.h"
+
+namespace store {
+
+// Moments inside the writer thread, for tests that end the process there.
+enum class WriterStage { BatchInserted, PruneStepDeleted };
+
+struct WriterOptions {
+  std::filesystem::path file;
+  RetentionPolicy retention{};
+  std::chrono::milliseconds commitEvery{2000};
+  std::chrono::milliseconds busyTimeout{1000};
+  std::chrono::milliseconds retryEvery{5000};
+  // About a day of polls every 800 ms.
+  std::size_t maxPendingPolls = 112'000;
+  // Called from the writer thread whenever the status changes or there is
+  // something to tell (a damaged file moved aside).
+  std::function<void(const LogStatus&)> onStatus;
+  // A registered SQLite VFS, empty for the default (tests inject faults).
+  std::string vfs;
+  std::function<void(WriterStage)> atStage;
+};
+
+class LogWriter final : public model::Journal {
+ public:
+  explicit LogWriter(WriterOptions options);
+  // Commits what is queued, closes the minutes, truncates the WAL.
+  ~LogWriter() override;
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+
+  void BeginSession(const model::JournalStamp& stamp, const model::SessionInfo& info) override;
+  void Poll(const model::JournalStamp& stamp, const protocol::TStatusBlock* block) override;
+  void Event(const model::JournalStamp& stamp, model::JournalEvent event, const nlohmann::json& detail) override;
+  void Settings(const model::JournalStamp& stamp, model::SettingsDirection direction,
+                const protocol::TSettingsBlock& block, std::string_view outcome) override;
+  void Calibration(const model::JournalStamp& stamp, const nlohmann::json& record) override;
+  void EndSession(const model::JournalStamp& stamp, std::string_view reason) override;
+
+  // Returns once everything queued before the call has been tried (committed
+  // unless the file is failing) and retention has run to its end.
+  void Flush();
+  LogStatus Status() const;
+
+ private:
+  struct Session {
+    SessionBeginRow begin;
+    std::optional<std::int64_t> id;  // in the file, once written
+    MinuteFold minutes;
+  };
+
+  void Queue(PendingRow::Row row, bool urgent, bool newSession = false);
+  void DropOldestPolls();
+  void Run();
+  // Writes one batch; false (rows not written) when the file failed.
+  bool Write(const std::vector<PendingRow>& batch, bool closing);
+  void WriteRow(class BatchInsert& insert, const PendingRow& row);
+  std::int64_t SessionId(class BatchInsert& insert, std::uint32_t session);
+  bool Open();
+  void Prune(bool toTheEnd);
+  void Failed(int code, const std::string& what);
+  void Report(LogStatus status);
+
+  const WriterOptions options_;
+
+  // Shared with the front end's threads.
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable flushed_;
+  std::vector<PendingRow> pending_;
+  std::size_t pendingPolls_ = 0;
+  std::uint32_t currentSession_ = 0;
+  bool urgent_ = false;
+  bool stop_ = false;
+  bool readOnly_ = false;
+  std::uint64_t flushWanted_ = 0;
+  std::uint64_t flushDone_ = 0;
+  std::size_t droppedPolls_ = 0;
+  LogStatus status_;
+
+  // The writer thread's own.
+  std::optional<sqlite::Database> db_;
+  std::map<std::uint32_t, Session> sessions_;
+  std::int64_t nowMs_ = 0;  // the newest row's session time: started + steady
+  std::int64_t prunedAtMs_ = 0;
+  std::chrono::steady_clock::time_point nextOpen_{};
+
+  std::thread thread_;
+};
+
+}  // namespace store

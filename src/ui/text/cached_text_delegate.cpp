@@ -1,6 +1,7 @@
 #include "ui/text/cached_text_delegate.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
 
@@ -105,10 +106,16 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
   };
 
-  const QTextLayout& layout = LayoutFor(text, opt.font, textRect.width());
-  const QRectF bounds = layout.boundingRect();
-  const QPoint topLeft = origin(bounds.width(), bounds.height());
-  draw(layout.lineAt(0).naturalTextWidth(), [&] { layout.draw(painter, topLeft); });
+  if (!glyphs_ || glyphs_->Font() != opt.font) glyphs_.emplace(opt.font);
+  if (const auto line = glyphs_->Place(text)) {
+    const QPoint topLeft = origin(line->naturalWidth, line->height);
+    draw(line->naturalWidth, [&] { painter->drawGlyphRun(topLeft, line->glyphs); });
+  } else {
+    const QTextLayout& layout = LayoutFor(text, opt.font, textRect.width());
+    const QRectF bounds = layout.boundingRect();
+    const QPoint topLeft = origin(bounds.width(), bounds.height());
+    draw(layout.lineAt(0).naturalTextWidth(), [&] { layout.draw(painter, topLeft); });
+  }
   painter->setPen(pen);
 }
 

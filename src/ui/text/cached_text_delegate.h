@@ -3,7 +3,9 @@
 // The style lays an item's text out several times at every paint; this
 // painter lays each text out once and keeps the most recent ones, so that a
 // reading that comes back (as live values hover around theirs) is drawn from
-// its kept layout. Draws what QStyledItemDelegate draws, pixel for pixel.
+// its kept layout. A reading written only with digits, signs and separators
+// is not laid out at all: it is put together from glyphs shaped once per font
+// (CharacterGlyphs). Draws what QStyledItemDelegate draws, pixel for pixel.
 // Measured alone against QStyledItemDelegate: the painted poll of the window
 // at the design size (bench_window_poll BM_WindowPollPainted, Release,
 // offscreen, medians of 6 runs interleaved with a build that draws with the
@@ -19,6 +21,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "ui/text/character_glyphs.h"
 
 namespace ui {
 
@@ -44,6 +49,7 @@ class CachedTextDelegate final : public QStyledItemDelegate {
   mutable int lineWidth_ = -1;
   mutable QHash<QString, KeptLayout> kept_;
   mutable std::uint64_t uses_ = 0;
+  mutable std::optional<CharacterGlyphs> glyphs_;
 };
 
 }  // namespace ui

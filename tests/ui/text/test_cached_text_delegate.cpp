@@ -1,9 +1,9 @@
 // The status table's cell painter draws exactly what the standard delegate
 // draws: the whole table compared pixel for pixel, with the texts of a poll,
 // after they change, with one kept text drawn in two cells, with a selection
-// and the focus, and with texts too long for their cell. The readings also in
-// other fonts and over a charge cycle of the simulated battery with either
-// decimal separator.
+// and the focus, and with texts too long for their cell. The readings, drawn
+// from glyphs shaped once per font, also in other fonts and over a charge
+// cycle of the simulated battery with either decimal separator.
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,13 @@
 // these characters side by side; unless each of them then always has the same
 // glyph and advance (no kerning, no ligature, no fallback font), nothing is
 // placed from the cache and the caller lays the text out as usual.
+//
+// Measured alone against the kept layouts without it: the idle window on a
+// real X server (bench/window_costs.sh's idle probe, uvra-demo, Xvfb with
+// openbox, medians of 8 spans of 10 s interleaved with a build without it)
+// costs 8.7 ms of CPU per 10 s with it and 9.65 ms without at the design
+// size, 11.4 against 15.0 ms maximized: 10 and 24 % saved. Offscreen, where
+// fonts are shaped more cheaply, the painted poll costs 34.7 us against 47.1.
 
 #include <QFont>
 #include <QGlyphRun>

@@ -12,4 +12,9 @@ BootClock& SystemBoot() {
   return clock;
 }
 
+FollowingClocks::FollowingClocks(const Clock& steady)
+    : wall_(steady, std::chrono::system_clock::now()), boot_(steady) {}
+
+bool IsSystemSteady(const Clock& clock) { return dynamic_cast<const SteadyClock*>(&clock) != nullptr; }
+
 }  // namespace platform

@@ -68,4 +68,42 @@ class ManualBootClock final : public BootClock {
   Duration now_{};
 };
 
+// A wall clock and a boot clock that move with a given steady clock: the
+// wall from the system's time when it was made, the boot clock as the steady
+// one. For a program or test that drives a manual steady clock, so that its
+// three clocks agree and nothing looks like a step or a suspend.
+class FollowingClocks {
+ public:
+  explicit FollowingClocks(const Clock& steady);
+  const WallClock& Wall() const { return wall_; }
+  const BootClock& Boot() const { return boot_; }
+
+ private:
+  class FollowingWall final : public WallClock {
+   public:
+    FollowingWall(const Clock& steady, WallTimePoint origin) : steady_(steady), start_(steady.Now()), origin_(origin) {}
+    WallTimePoint Now() const override {
+      return origin_ + std::chrono::duration_cast<WallTimePoint::duration>(steady_.Now() - start_);
+    }
+
+   private:
+    const Clock& steady_;
+    TimePoint start_;
+    WallTimePoint origin_;
+  };
+  class FollowingBoot final : public BootClock {
+   public:
+    explicit FollowingBoot(const Clock& steady) : steady_(steady) {}
+    Duration Now() const override { return steady_.Now().time_since_epoch(); }
+
+   private:
+    const Clock& steady_;
+  };
+  FollowingWall wall_;
+  FollowingBoot boot_;
+};
+
+// Whether `clock` is the system's steady clock (not a test's manual one).
+bool IsSystemSteady(const Clock& clock);
+
 }  // namespace platform

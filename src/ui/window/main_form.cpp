@@ -45,6 +45,24 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, QRect geometry)
   return button;
 }
 
+std::optional<platform::FollowingClocks> MaybeFollowing(const FormServices& services) {
+  if (services.wallClock != nullptr && services.bootClock != nullptr) return std::nullopt;
+  if (platform::IsSystemSteady(services.clock)) return std::nullopt;
+  return std::make_optional<platform::FollowingClocks>(services.clock);
+}
+
+const platform::WallClock& WallClockOf(const FormServices& services,
+                                       const std::optional<platform::FollowingClocks>& following) {
+  if (services.wallClock != nullptr) return *services.wallClock;
+  return following ? following->Wall() : platform::SystemWall();
+}
+
+const platform::BootClock& BootClockOf(const FormServices& services,
+                                       const std::optional<platform::FollowingClocks>& following) {
+  if (services.bootClock != nullptr) return *services.bootClock;
+  return following ? following->Boot() : platform::SystemBoot();
+}
+
 }  // namespace
 
 TMainForm::TMainForm(FormServices services, QWidget* parent)
@@ -55,7 +73,8 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       reportError_(std::move(services.reportError)),
       showMessage_(std::move(services.showMessage)),
       askQuestion_(std::move(services.askQuestion)),
-      pollClock_(services.clock, services.bootClock, services.wallClock),
+      followingClocks_(MaybeFollowing(services)),
+      pollClock_(services.clock, BootClockOf(services, followingClocks_), WallClockOf(services, followingClocks_)),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));

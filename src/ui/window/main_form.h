@@ -59,10 +59,12 @@ namespace ui {
 struct FormServices {
   USB& usb;                   // the adapter link; outlives the window
   platform::Clock& clock;     // read by the timed waits
-  // Read with `clock` at every poll, for the time the history shows: the
-  // system's unless a test fakes a stepped wall clock or a suspend.
-  const platform::WallClock& wallClock = platform::SystemWall();
-  const platform::BootClock& bootClock = platform::SystemBoot();
+  // Read with `clock` at every poll, for the time the history shows. None
+  // given: the system's when `clock` is the system's steady clock, and
+  // otherwise (a manual clock) clocks that move with `clock`. Tests give
+  // their own to fake a stepped wall clock or a suspend.
+  const platform::WallClock* wallClock = nullptr;
+  const platform::BootClock* bootClock = nullptr;
   platform::MessagePump& pump;  // processes messages inside the timed waits
   ErrorReporter reportError = ShowErrorBox;  // errors that escape a handler
   MessageReporter showMessage = ShowMessageBox;  // the calculator's own message box
@@ -194,6 +196,8 @@ class TMainForm : public QWidget {
   ErrorReporter reportError_;
   MessageReporter showMessage_;
   QuestionAsker askQuestion_;
+  // Wall and boot clocks that move with a manual `clock_`, when none is given.
+  std::optional<platform::FollowingClocks> followingClocks_;
   // Stamps every poll: the wall clock read at it, and a step or a suspend
   // since the one before.
   model::JournalClock pollClock_;

@@ -41,8 +41,8 @@ struct ClockedWindow {
   ScriptedPump pump{clock};
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
-                      .wallClock = wall,
-                      .bootClock = boot,
+                      .wallClock = &wall,
+                      .bootClock = &boot,
                       .pump = pump,
                       .reportError = [](std::string_view) {},
                       .showMessage = [](std::string_view) {},

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ui/app_title.h"
+#include "ui/version.h"
 #include "ui/chart/history_chart.h"
 #include "ui/tables/table_rows.h"
 #include "ui/window/locale_separator.h"
@@ -55,7 +56,9 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       showMessage_(std::move(services.showMessage)),
       askQuestion_(std::move(services.askQuestion)),
       border_(*this, kDesignClientSize),
-      decimalSeparator_(LocaleDecimalSeparator()) {
+      decimalSeparator_(LocaleDecimalSeparator()),
+      log_(services.journal, services.clock, std::move(services.journalWall),
+           {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
   new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
@@ -65,9 +68,14 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
   ConnectHandlers();
   USBTimer->start();
   RunHandler([this] { FormCreate(); });
+  log_.Started();
 }
 
-TMainForm::~TMainForm() { feedback_->Stop(); }
+TMainForm::~TMainForm() {
+  feedback_->Stop();
+  // The window goes only when the program closes it: a clean end.
+  log_.Stopped();
+}
 
 void TMainForm::CreateComponents() {
   StatusBar = new QStatusBar(this);
@@ -163,6 +171,13 @@ void TMainForm::SetStatusText(const QString& text) { StatusBar->showMessage(text
 
 void TMainForm::ShowUSBStatus() { SetStatusText(QString::fromStdString(usb_.USBStatusText)); }
 
+void TMainForm::ShowLogNotice(const QString& text) { Chart->SetNotice(text); }
+
+void TMainForm::RecordPoll(const protocol::TStatusBlock* block) {
+  Chart->Record(block);
+  log_.Polled(block);
+}
+
 void TMainForm::SetUSBTimerEnabled(bool enabled) {
   if (!enabled) {
     USBTimer->stop();
@@ -179,7 +194,10 @@ void TMainForm::PauseFor(std::chrono::milliseconds span, platform::PumpForm form
 
 model::ExchangeHooks TMainForm::WindowHooks() {
   model::ExchangeHooks hooks;
-  hooks.showStatus = [this] { ShowUSBStatus(); };
+  hooks.showStatus = [this] {
+    ShowUSBStatus();
+    log_.Transacted(usb_);
+  };
   hooks.pause = [this](std::chrono::milliseconds span, platform::PumpForm form) { PauseFor(span, form); };
   return hooks;
 }

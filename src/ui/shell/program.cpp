@@ -64,12 +64,12 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   USB usb(backend);
   platform::SteadyClock clock;
   QtMessagePump pump;
-  // Shown centred on the screen, frame included, once it has one. It is
-  // mapped before its components are made, so that the window manager frames
-  // it meanwhile; its first paint shows it complete.
   // The writer's thread waits for the first row, which the first poll
   // brings: the file is opened only once the window is mapped and polling.
   WindowLog bench(log);
+  // Shown centred on the screen, frame included, once it has one. It is
+  // mapped before its components are made, so that the window manager frames
+  // it meanwhile; its first paint shows it complete.
   TMainForm mainForm({.usb = usb,
                       .clock = clock,
                       .pump = pump,

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
+#include "store/writer/log_writer.h"
 #include "ui/chart/history_chart.h"
 #include "ui/window/main_form.h"
 #include "ui/shell/qt_message_pump.h"
@@ -44,6 +47,9 @@ class PaintCounter final : public QObject {
 
 // The window as uvra-demo runs it, but ticked by the benchmark instead of its timer.
 struct WindowRig {
+  explicit WindowRig(model::Journal& log = ui::NoLog()) : journal(log) { Connect(); }
+
+  model::Journal& journal;
   platform::ManualClock clock;
   sim::SimulatedBus bus{clock};
   sim::ControllerModel controller;
@@ -53,9 +59,10 @@ struct WindowRig {
                         std::fprintf(stderr, "error in a handler: %.*s\n", static_cast<int>(message.size()),
                                      message.data());
                         std::abort();
-                      }}};
+                      },
+                      .journal = journal}};
 
-  WindowRig() {
+  void Connect() {
     bus.AddDevice({.path = sim::kAdapterPath,
                    .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                    .manufacturer = sim::kAdapterManufacturer,
@@ -98,6 +105,37 @@ void BM_WindowPollPainted(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WindowPollPainted)->Unit(benchmark::kMicrosecond);
+
+// The same painted poll with the bench log written into a file, as the
+// programs keep it: the writer's thread commits the polls every 2 s.
+void BM_WindowPollPaintedLogged(benchmark::State& state) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "uvra-bench-window-log.sqlite3";
+  const auto removeFile = [&file] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+  };
+  removeFile();
+  {
+    store::WriterOptions options;
+    options.file = file;
+    store::LogWriter log(std::move(options));
+    WindowRig rig(log);
+    rig.form.show();
+    for (int i = 0; i < 3; ++i) {
+      rig.Poll();
+      QCoreApplication::processEvents();
+    }
+    log.Flush();
+    for (auto _ : state) {
+      rig.Poll();
+      QCoreApplication::processEvents();
+    }
+    state.counters["log_failing"] = log.Status().state == store::LogStatus::State::Logging ? 0 : 1;
+  }
+  removeFile();
+  state.SetItemsProcessed(state.iterations());
+}
+// CPU of the whole process, the writer's thread included.
+BENCHMARK(BM_WindowPollPaintedLogged)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The same poll with the window hidden: what is left without painting.
 void BM_WindowPollHidden(benchmark::State& state) {

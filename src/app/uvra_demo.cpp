@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
+#include "store/location/log_location.h"
 #include "ui/shell/program.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
                  .manufacturer = sim::kAdapterManufacturer,
                  .product = sim::kAdapterProduct,
                  .responder = sim::MakeResponder(controller)});
-  return ui::RunProgram(argc, argv, bus);
+  return ui::RunProgram(argc, argv, bus, store::LogKind::Demo);
 }

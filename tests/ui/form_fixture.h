@@ -2,6 +2,7 @@
 // A main window on a simulated bus, a manual clock and a scripted pump, with
 // the errors that escape its handlers collected instead of shown.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "link/usb.h"
 #include "platform/clock.h"
+#include "recording_journal.h"
 #include "scripted_pump.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
@@ -34,6 +36,8 @@ struct FormRig {
   std::function<void()> whileErrorShown;    // what happens while the error box is open
   std::vector<std::string> questionsAsked;
   bool answerYes = false;                   // the answer to every question
+  RecordingJournal journal;                 // what the window logged
+  // The wall clock the log's rows are stamped with: moves with the manual clock.
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
@@ -53,7 +57,8 @@ struct FormRig {
                             return answerYes;
                           },
                       .beforeComponents = shownBeforeComponents ? [](QWidget& window) { window.show(); }
-                                                                : std::function<void(QWidget&)>()}};
+                                                                : std::function<void(QWidget&)>(),
+                      .journal = journal}};
 
   void AddAdapter(sim::Responder responder) {
     bus.AddDevice({.path = sim::kAdapterPath,

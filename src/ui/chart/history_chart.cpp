@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -160,10 +161,37 @@ void HistoryChart::PlaceIn(const QRect& area) {
   const bool room = area.width() >= kMinimumSize.width() && area.height() >= kMinimumSize.height();
   if (room) {
     setGeometry(area);
+    PlaceNotice();
     show();
   } else {
     hide();
   }
+}
+
+void HistoryChart::SetNotice(const QString& text) {
+  if (notice_ == nullptr) {
+    if (text.isEmpty()) return;
+    notice_ = new QLabel(this);
+    notice_->setAutoFillBackground(true);
+    notice_->setBackgroundRole(QPalette::Base);
+    notice_->setMargin(2);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setAttribute(Qt::WA_TransparentForMouseEvents);  // the chart's drag and hover go on beneath it
+  }
+  notice_->setText(text);
+  notice_->setVisible(!text.isEmpty());
+  PlaceNotice();
+}
+
+QString HistoryChart::Notice() const { return notice_ != nullptr && !notice_->isHidden() ? notice_->text() : QString(); }
+
+void HistoryChart::PlaceNotice() {
+  if (notice_ == nullptr) return;
+  // Over the oldest end of the first pane, which a poll seldom repaints.
+  const QRect plot = PlotRect();
+  notice_->adjustSize();
+  notice_->setGeometry(plot.left() + 4, plot.top() + 2, std::min(notice_->width(), std::max(0, plot.width() - 8)),
+                       notice_->height());
 }
 
 void HistoryChart::SetSpan(milliseconds span) {

@@ -35,6 +35,7 @@
 #include "ui/question_box.h"
 
 class QButtonGroup;
+class QLabel;
 
 namespace ui {
 
@@ -68,6 +69,11 @@ class HistoryChart : public QWidget {
 
   // Takes `area` of the parent when it is large enough, else hides.
   void PlaceIn(const QRect& area);
+
+  // One small line over the plot's top left corner, for news that is not
+  // the battery's (the bench log failing); empty removes it.
+  void SetNotice(const QString& text);
+  QString Notice() const;
 
   // The span in view; a zero span shows all that is held.
   static constexpr std::chrono::milliseconds kAll{0};
@@ -118,6 +124,7 @@ class HistoryChart : public QWidget {
   // Milliseconds per pixel column of the plot.
   long long ColumnMs() const;
   void PaintReadOut(QPainter& painter, int column);
+  void PlaceNotice();
 
   Services services_;
   model::History history_;
@@ -134,6 +141,7 @@ class HistoryChart : public QWidget {
   std::optional<QPoint> dragFrom_;
   model::WallTime dragEnd_{};
   QButtonGroup* spanButtons_ = nullptr;
+  QLabel* notice_ = nullptr;  // made with the first notice
 };
 
 // The clocks of each poll as `clock` reads them: every call is the next

@@ -16,6 +16,7 @@
 #include "ui/shell/locale_change_forwarder.h"
 #include "ui/shell/program_arguments.h"
 #include "ui/shell/qt_message_pump.h"
+#include "ui/shell/window_log.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
@@ -41,7 +42,7 @@ QIcon ApplicationIcon() {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
+int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogKind log) {
   // Qt would abort without a display; the user is told in one line instead.
   if (const auto noDisplay = NoDisplayMessage(argc > 0 ? argv[0] : nullptr, [](const char* name) {
         return std::getenv(name);
@@ -63,11 +64,19 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend) {
   USB usb(backend);
   platform::SteadyClock clock;
   QtMessagePump pump;
+  // The writer's thread waits for the first row, which the first poll
+  // brings: the file is opened only once the window is mapped and polling.
+  WindowLog bench(log);
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
   // it meanwhile; its first paint shows it complete.
-  TMainForm mainForm(
-      {.usb = usb, .clock = clock, .pump = pump, .beforeComponents = [](QWidget& window) { window.show(); }});
+  TMainForm mainForm({.usb = usb,
+                      .clock = clock,
+                      .pump = pump,
+                      .beforeComponents = [](QWidget& window) { window.show(); },
+                      .journal = bench.Journal(),
+                      .program = ProgramName(log)});
+  bench.ShowNoticesWith([&mainForm](const QString& text) { mainForm.ShowLogNotice(text); });
   // The icon is read once the window is mapped: reading an image makes Qt
   // look through its image format plug-ins, which the map need not wait for
   // (the first paint looks through them anyway). The window manager takes

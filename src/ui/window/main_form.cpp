@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ui/app_title.h"
+#include "ui/version.h"
 #include "ui/chart/history_chart.h"
 #include "ui/tables/table_rows.h"
 #include "ui/window/locale_separator.h"
@@ -76,7 +77,9 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       followingClocks_(MaybeFollowing(services)),
       pollClock_(services.clock, BootClockOf(services, followingClocks_), WallClockOf(services, followingClocks_)),
       border_(*this, kDesignClientSize),
-      decimalSeparator_(LocaleDecimalSeparator()) {
+      decimalSeparator_(LocaleDecimalSeparator()),
+      log_(services.journal, pollClock_,
+           {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
   new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
@@ -86,9 +89,14 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
   ConnectHandlers();
   USBTimer->start();
   RunHandler([this] { FormCreate(); });
+  log_.Started();
 }
 
-TMainForm::~TMainForm() { feedback_->Stop(); }
+TMainForm::~TMainForm() {
+  feedback_->Stop();
+  // The window goes only when the program closes it: a clean end.
+  log_.Stopped();
+}
 
 void TMainForm::CreateComponents() {
   StatusBar = new QStatusBar(this);
@@ -186,6 +194,15 @@ void TMainForm::SetStatusText(const QString& text) { StatusBar->showMessage(text
 
 void TMainForm::ShowUSBStatus() { SetStatusText(QString::fromStdString(usb_.USBStatusText)); }
 
+void TMainForm::ShowLogNotice(const QString& text) { Chart->SetNotice(text); }
+
+void TMainForm::RecordPoll(const protocol::TStatusBlock* block) {
+  // One reading of the clocks stamps the poll in the history and in the log.
+  const model::ClockReading reading = pollClock_.Next();
+  Chart->Record(reading.poll, block);
+  log_.Polled(reading, block);
+}
+
 void TMainForm::SetUSBTimerEnabled(bool enabled) {
   if (!enabled) {
     USBTimer->stop();
@@ -202,7 +219,10 @@ void TMainForm::PauseFor(std::chrono::milliseconds span, platform::PumpForm form
 
 model::ExchangeHooks TMainForm::WindowHooks() {
   model::ExchangeHooks hooks;
-  hooks.showStatus = [this] { ShowUSBStatus(); };
+  hooks.showStatus = [this] {
+    ShowUSBStatus();
+    log_.Transacted(usb_);
+  };
   hooks.pause = [this](std::chrono::milliseconds span, platform::PumpForm form) { PauseFor(span, form); };
   return hooks;
 }

@@ -8,6 +8,7 @@
 //   main_form_settings_write.cpp     WriteSettingsButtonClick
 //   main_form_calibration.cpp        Button1Click
 //   main_form_calibration_check.cpp  the check after a calibration, on rows 8 to 11
+// What each of them tells the bench log goes through window_journal.
 // Beside them in this folder: exchange_guard (what holds still while a
 // settings exchange runs, and closing meanwhile) and window_placement
 // (centring and restoring the window). The tables' marks and questions are
@@ -29,6 +30,7 @@
 #include "model/calibration/calibration.h"
 #include "model/calibration/calibration_follow_up.h"
 #include "model/device/exchange.h"
+#include "model/journal/journal.h"
 #include "model/journal/journal_clock.h"
 #include "platform/boot_clock.h"
 #include "platform/clock.h"
@@ -43,6 +45,7 @@
 #include "ui/window/fixed_border.h"
 #include "ui/window/handler_guard.h"
 #include "ui/window/screen_cursor.h"
+#include "ui/window/window_journal.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -74,6 +77,10 @@ struct FormServices {
   // maps it while the components are made, and its first paint, which comes
   // only once the message loop runs, shows it complete.
   std::function<void(QWidget& window)> beforeComponents = nullptr;
+  // The bench log (none by default) and the wall clock its rows are stamped
+  // with; its steady time comes from `clock`.
+  model::Journal& journal = NoLog();
+  std::string program = "uvra";  // as the log's sessions name it
 };
 
 class HistoryChart;
@@ -136,6 +143,10 @@ class TMainForm : public QWidget {
   // Copies the link's last message into the status bar.
   void ShowUSBStatus();
 
+  // A line about the bench log, shown in the chart's area, never in the
+  // status bar; empty clears it.
+  void ShowLogNotice(const QString& text);
+
   // Switching the timer on starts a fresh period; switching it on while it
   // runs changes nothing.
   void SetUSBTimerEnabled(bool enabled);
@@ -189,6 +200,8 @@ class TMainForm : public QWidget {
   void ConnectHandlers();
   void PlaceStatusBar();
   void PlaceChart();
+  // A poll's sample, for the chart and the log: the block, or null for none.
+  void RecordPoll(const protocol::TStatusBlock* block);
 
   USB& usb_;
   platform::Clock& clock_;
@@ -220,6 +233,7 @@ class TMainForm : public QWidget {
   // From "Cal Calc" through its write to the polls that check it.
   model::CalibrationFollowUp calibrationFollowUp_;
   std::unique_ptr<ExchangeGuard> exchangeGuard_;
+  WindowJournal log_;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "model/calibration/calibration.h"
 #include "model/calibration/calibration_check.h"
+#include "model/calibration/stack_readings.h"
 #include "platform/number_text.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
@@ -42,8 +43,17 @@ void TMainForm::Button1Click() {
                   platform::FormatFixed(factors[static_cast<std::size_t>(k)], 7, 4, DecimalSeparator()));
     feedback_->ShowUnwritten(kFirstFactorRow + k);
   }
+  if (result.error) return;
   // Written and verified, these factors are then checked against the meter values.
-  if (!result.error) calibrationFollowUp_.Calculated(model::MeterValues(measured, DecimalSeparator()), FactorRows());
+  const model::StackVoltages meter = model::MeterValues(measured, DecimalSeparator());
+  calibrationFollowUp_.Calculated(meter, FactorRows());
+  log_.Calibrated({.time = {},
+                   .tool = {},
+                   .adapter = usb_.AdapterConnected() ? usb_.OpenedAdapter() : USB::AdapterIdentity{},
+                   .measured = meter,
+                   .readingsBefore = model::StackReadings(StatusBlock),
+                   .factorsBefore = readingFactors_,
+                   .factors = {result.factor4, result.factor3, result.factor2, result.factor1}});
 }
 
 }  // namespace ui

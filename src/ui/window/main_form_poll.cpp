@@ -1,7 +1,6 @@
 // USBTimerTimer: one poll of the controller, every tick of USBTimer.
 
 #include "model/device/exchange.h"
-#include "ui/chart/history_chart.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
@@ -11,6 +10,7 @@ namespace ui {
 // message after each transaction. Keeps track of the factors each shown
 // block's readings were made with, for the calibration calculator.
 void TMainForm::USBTimerTimer() {
+  log_.PollBegins(usb_);
   const bool fetched = model::Poll(usb_, WindowHooks(), [this] {
     ShowStatusBlock();
     // A reply of length 0 brings no new readings.
@@ -19,7 +19,7 @@ void TMainForm::USBTimerTimer() {
       if (const auto checked = calibrationFollowUp_.Fetched(StatusBlock)) ShowCalibrationCheck(*checked);
     }
   });
-  if (!fetched) Chart->Record(nullptr);  // a gap in the history
+  if (!fetched) RecordPoll(nullptr);  // a gap in the history
   requestedWithFactors_ = heldFactors_;
   calibrationFollowUp_.Requested();
 }

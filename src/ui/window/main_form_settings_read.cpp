@@ -44,6 +44,7 @@ model::SettingsReadOutcome TMainForm::ReadSettings() {
   }
 
   const model::SettingsReadOutcome outcome = model::ReadSettings(usb_, Reply, SettingsBlock, WindowHooks());
+  log_.SettingsRead(outcome, SettingsBlock);
   if (outcome.Succeeded()) {
     settingsReadOnce_ = true;
     heldFactors_ = model::FudgeFactorsOf(SettingsBlock);

@@ -18,6 +18,9 @@ namespace {
 constexpr const char* kUnreadDefaultsQuestion =
     "No settings have been read from the controller. Write the default settings, calibration factors included?";
 
+// The log's word for a write whose read-back matched what was sent.
+constexpr const char* kVerified = "verified";
+
 }  // namespace
 
 void TMainForm::WriteSettingsButtonClick() {
@@ -78,6 +81,7 @@ std::optional<std::string> TMainForm::WriteSettings() {
     // Nothing was committed: the table keeps what was typed, still marked
     // as not written, and there is nothing new to read back or check.
     calibrationFollowUp_.WriteEnded(false);
+    log_.SettingsWritten(sent.image, *sent.notWritten);
     SetUSBTimerEnabled(true);
     Screen.SetCursor(TCursor::crDefault);
     return sent.notWritten;
@@ -87,6 +91,7 @@ std::optional<std::string> TMainForm::WriteSettings() {
   const model::SettingsReadOutcome readBack = ReadSettings();
   auto problem = model::CheckSettingsWrite(sent.image, readBack, SettingsBlock, DecimalSeparator());
   calibrationFollowUp_.WriteEnded(!problem);
+  log_.SettingsWritten(sent.image, problem ? *problem : std::string(kVerified));
   return problem;
 }
 

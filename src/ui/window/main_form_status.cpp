@@ -5,7 +5,6 @@
 
 #include "model/device/exchange.h"
 #include "model/status/status_texts.h"
-#include "ui/chart/history_chart.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/status_colours.h"
 #include "ui/window/main_form.h"
@@ -28,7 +27,7 @@ void TMainForm::ShowStatusBlock() {
     ColourStateCell(*state, StatusBlock.StateFlags());
   }
   // A reply of length 0 brings no block: a gap in the history.
-  Chart->Record(Reply[protocol::kReplyLengthByte] > 0 ? &StatusBlock : nullptr);
+  RecordPoll(Reply[protocol::kReplyLengthByte] > 0 ? &StatusBlock : nullptr);
 }
 
 }  // namespace ui

@@ -354,7 +354,7 @@ TEST_F(CliTest, BadInputSendsNothing) {
       {{"calibrate", "--measured", "0,6.6,9.9,13.2"}, "", "\"0\" is not a voltage"},
       {{"status", "--interval", "-1"}, "", "--interval"},
       {{"status", "--count", "0"}, "", "--count"},
-      {{"settings", "read", "--format", "csv"}, "", "--format csv is for status and records only"},
+      {{"settings", "read", "--format", "csv"}, "", "--format csv is for status, records and log show only"},
       {{"--format", "xml", "status"}, "", "--format"},
       {{"frobnicate"}, "", "frobnicate"},
       {{}, "", "subcommand"},

@@ -8,7 +8,7 @@
 #include "cli/commands/settings_keys_help.h"
 #include "cli/output/file_io.h"
 #include "cli/settings/settings_view.h"
-#include "cli/settings/write_verified.h"
+#include "cli/log/logged_write.h"
 
 namespace cli {
 namespace {
@@ -40,7 +40,7 @@ class SettingsWriteCommand final : public Command {
     changes_ = file.changes;
     return std::nullopt;
   }
-  int Run(Context& context) override { return WriteChanges(context, changes_); }
+  int Run(Context& context) override { return WriteChangesLogged(context, changes_, "settings write"); }
 
  private:
   CLI::App* command_ = nullptr;

@@ -34,7 +34,7 @@ constexpr const char* kFooter =
     "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT]\n"
     "                     [--write [--no-check] [--samples N] [--tolerance MV]]\n"
     "                     [--record FILE [--operator TEXT] [--meter TEXT]]\n"
-    "  uvra-cli records [FILE] [--format text|csv|json]   (the log's calibrations, then FILE's)\n"
+    "  uvra-cli records [FILE [--with-log]] [--format text|csv|json]   (no FILE: the log's calibrations)\n"
     "  uvra-cli log sessions|events|settings [ID]|stats|check|prune|backup FILE\n"
     "  uvra-cli log show [--from TIME] [--to TIME] [--session ID] [--format text|csv|json|influx]\n";
 

@@ -20,6 +20,7 @@
 #include "cli/publish/publish_options.h"
 #include "cli/run.h"
 #include "fake_controller.h"
+#include "state_folder.h"
 #include "link/usb.h"
 #include "model/calibration/calibration.h"
 #include "platform/clock.h"
@@ -109,13 +110,15 @@ class CliTest : public ::testing::Test {
   std::ostringstream err;
   // 2026-12-16T03:41:08.123Z
   std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
+  clitest::StateFolder state;
   cli::Environment environment{.adapters = bus,
                                .demo = demoBus,
                                .clock = clock,
                                .wallClock = [this] { return now; },
                                .in = in,
                                .out = out,
-                               .err = err};
+                               .err = err,
+                               .variables = state.Lookup()};
 };
 
 TEST_F(CliTest, StatusTextShowsTheWindowsTwelveRows) {

@@ -79,12 +79,14 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
   app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
-  app.add_option("--format", format, "output: text or json; csv for status and records; influx or prometheus for status")
+  app.add_option("--format", format, "output: text or json; csv for status, records and log show; influx for status and "
+                 "log show; prometheus for status")
       ->check(CLI::IsMember({"text", "json", "csv", "influx", "prometheus"}));
   app.add_flag("-q,--quiet", quiet, "no progress bar and no confirmations; data and errors only");
   std::optional<std::string> logFile;
   bool noLog = false;
-  app.add_option("--log", logFile, "the bench log in FILE (default: UVRA_LOG, or the user's state folder)");
+  app.add_option("--log", logFile, "the bench log in FILE (default: UVRA_LOG, or the user's state folder)")
+      ->type_name("FILE");
   app.add_flag("--no-log", noLog, "keep no bench log for this run");
 
   std::vector<std::unique_ptr<Command>> commands;

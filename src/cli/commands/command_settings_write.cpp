@@ -44,8 +44,11 @@ class SettingsWriteCommand final : public Command {
         "write", "write the settings in FILE (JSON as 'settings read --format json' writes it; - for standard input) "
                  "or a block the bench log keeps (--from-log ID); settings not in FILE keep the controller's values");
     file_ = command_->add_option("FILE", inputFile_, "the settings file");
-    fromLog_ = command_->add_option("--from-log", logId_, "ID: the settings block of the bench log with this ID "
-                                                          "(log settings lists them), with the same checks");
+    fromLog_ = command_
+                   ->add_option("--from-log", logId_,
+                                "the bench log's settings block with this ID (log settings lists them), with the "
+                                "same checks and verification")
+                   ->type_name("ID");
     fromLog_->excludes(file_);
     command_->footer(kSettingsKeysFooter);
   }

@@ -23,10 +23,12 @@ class LogPruneCommand final : public Command {
  public:
   void AddTo(CLI::App& parent) override {
     command_ = parent.add_subcommand("prune", "remove what is older than the log keeps, now");
-    command_->add_option("--keep-samples", keepSamples_, "DAYS of polls at full resolution (default 30)")
+    command_->add_option("--keep-samples", keepSamples_, "days of polls at full resolution (default 30)")
+        ->type_name("DAYS")
         ->check(CLI::Range(1, 36500));
     command_->add_option("--keep-minutes", keepMinutes_,
-                         "DAYS of minutes, events, settings blocks and calibrations (default 730)")
+                         "days of minutes, events, settings blocks and calibrations (default 730)")
+        ->type_name("DAYS")
         ->check(CLI::Range(1, 36500));
   }
   bool Given() const override { return command_->parsed(); }

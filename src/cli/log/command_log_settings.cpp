@@ -23,7 +23,7 @@ class LogSettingsCommand final : public LogReadingCommand {
 
  private:
   void AddOptions(CLI::App& command) override {
-    command.add_option("ID", id_, "the block to show in full");
+    command.add_option("ID", id_, "the block to show in full")->type_name("ID");
     command.footer(kLogSettingsFooter);
   }
   int RunOn(Context& context, store::LogReader& reader) override {

@@ -31,10 +31,11 @@ std::unique_ptr<store::LogReader> OpenLogReader(Context& context) {
 
 void LogSpan::AddTo(CLI::App& command) {
   command.add_option("--from", fromText_,
-                     "TIME: from then on (-30m, -1h, -24h, -7d, or an ISO time, local or UTC with Z; default: the "
-                     "log's start)");
-  command.add_option("--to", toText_, "TIME: up to then (same forms; default: now and after)");
-  command.add_option("--session", sessionGiven_, "ID: this session only (log sessions lists them)");
+                     "from then on: -30m, -1h, -24h, -7d, or an ISO time, local or UTC with Z (default: the "
+                     "log's start)")
+      ->type_name("TIME");
+  command.add_option("--to", toText_, "up to then, the same forms (default: now and after)")->type_name("TIME");
+  command.add_option("--session", sessionGiven_, "this session only (log sessions lists them)")->type_name("ID");
 }
 
 bool LogSpan::Resolve(Context& context, store::LogReader& reader) {

@@ -106,11 +106,12 @@ std::string Program() {
   return program ? program : "uvra-cli";
 }
 
-// uvra-cli with its output in files of its own.
+// uvra-cli with its output in files of its own, and no bench log in the
+// state folder of whoever runs the tests.
 class Cli {
  public:
   explicit Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), Program());
+    args.insert(args.begin(), {Program(), "--no-log"});
     process_.emplace(args, directory_.File("out"), directory_.File("err"));
   }
   std::string Out() const { return ReadWhole(directory_.File("out")); }

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
 #include "cli/log/log_reading.h"
 #include "cli/output/status_influx.h"

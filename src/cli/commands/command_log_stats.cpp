@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
 
 namespace cli {

@@ -6,7 +6,7 @@
 
 #include "cli/complain.h"
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
 #include "cli/settings/settings_view.h"
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 
 namespace cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 
 namespace cli {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/complain.h"
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "store/sqlite/error.h"
 
 namespace cli {

@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
 #include "cli/log/log_reading.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/complain.h"
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/log/log_reading.h"
 #include "store/sqlite/error.h"
 

@@ -9,7 +9,7 @@
 
 #include "cli/complain.h"
 #include "cli/exit_status.h"
-#include "cli/log/log_commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/log/log_reading.h"
 #include "store/retention/retention.h"
 #include "store/schema/schema.h"

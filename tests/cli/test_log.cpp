@@ -227,6 +227,34 @@ TEST_F(LogTest, EventsTellStartStopGapsAndWarnings) {
   EXPECT_EQ(rows[1], "2026-12-16T03:41:08.123Z" + std::string(23, ','));
 }
 
+TEST_F(LogTest, AnAdapterUnpluggedDuringAWatchIsLostAndFoundAgain) {
+  // Unplugged at the second fetch, plugged in again some polls later (the waits count 100 ms steps).
+  std::size_t fetches = 0;
+  controller.heard = [&](const std::array<std::uint8_t, 6>& head) {
+    if (head[0] != 0x03) return;
+    ++fetches;
+    if (fetches == 2) bus.Unplug("sim:adapter");
+  };
+  std::size_t waits = 0;
+  environment.interrupted = [&] {
+    if (++waits == 20) bus.PlugIn("sim:adapter");
+    return false;
+  };
+  EXPECT_EQ(Run({"status", "--count", "8", "--interval", "0.5", "--format", "csv"}), 1);
+  ASSERT_EQ(Run({"log", "events"}), 0) << err.str();
+  std::vector<std::string> kinds;
+  for (const std::string& line : Lines(out.str())) kinds.push_back(line.substr(line.find("session 1  ") + 11));
+  std::vector<std::string> names;
+  for (const std::string& kind : kinds) names.push_back(kind.substr(0, kind.find(' ')));
+  const std::vector<std::string> expected{"program_started", "adapter_found",  "warning_began", "adapter_lost",
+                                          "no_reply_began",  "adapter_found",  "no_reply_ended", "program_stopped"};
+  EXPECT_EQ(names, expected) << out.str();
+  ASSERT_EQ(Run({"log", "show"}), 0);
+  const auto polls = Lines(out.str());
+  EXPECT_EQ(polls.size(), 8u);
+  EXPECT_NE(std::count_if(polls.begin(), polls.end(), [](const std::string& p) { return p.ends_with("no reply"); }), 0);
+}
+
 TEST_F(LogTest, BackupIsAConsistentCopyThatPassesTheCheckAndNeverOverwrites) {
   ASSERT_EQ(Run({"status", "--count", "3", "--interval", "0"}), 0) << err.str();
   const auto copy = state.Path() / "copy.sqlite3";

@@ -68,12 +68,15 @@ void RunLog::Poll(Session& session, const Session::StatusOutcome& outcome) {
   if (!writer_) return;
   const protocol::TStatusBlock* block = outcome.block ? &*outcome.block : nullptr;
   writer_->Poll(clock_.Next(), block);
+  // The link closes an adapter it cannot send to and opens it again on a
+  // later send; one lost and found within a single send is reconnected.
   const USB& link = session.Link();
-  if (!block && adapterPresent_ && (link.USBError == USB::kNotFound || link.USBError == USB::kReconnected)) {
+  const bool connected = link.AdapterConnected();
+  if (adapterPresent_ && (!connected || link.USBError == USB::kReconnected)) {
     Event(model::JournalEvent::AdapterLost, {{"message", outcome.failure}});
     adapterPresent_ = false;
   }
-  if (!adapterPresent_ && link.USBError == USB::kReconnected) {
+  if (!adapterPresent_ && connected) {
     Event(model::JournalEvent::AdapterFound, AdapterDetail(link.OpenedAdapter()));
     adapterPresent_ = true;
   }

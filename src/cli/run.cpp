@@ -9,10 +9,10 @@
 
 #include "cli/commands/command.h"
 #include "cli/commands/commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/context.h"
 #include "cli/device/one_device_backend.h"
 #include "cli/exit_status.h"
-#include "cli/commands/log_commands.h"
 #include "cli/log/log_target.h"
 #include "cli/publish/publish_command.h"
 #include "cli/version.h"

@@ -25,7 +25,13 @@ RunLog::RunLog(Context& context, std::string command, bool logs)
     std::lock_guard lock(mutex_);
     toTell_.push_back(status.message);
   };
-  writer_ = std::make_unique<store::LogWriter>(std::move(options));
+  try {
+    writer_ = std::make_unique<store::LogWriter>(std::move(options));
+  } catch (const std::exception& e) {
+    // No thread for the writer: the run goes on without a log.
+    toTell_.push_back("The bench log cannot be written: " + std::string(e.what()) + " (" +
+                      context.log.file->string() + ").");
+  }
 }
 
 RunLog::~RunLog() {

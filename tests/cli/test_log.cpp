@@ -285,7 +285,7 @@ TEST_F(LogTest, SettingsWriteFromLogGoesThroughTheNormalWriteAndVerification) {
   ASSERT_EQ(Run({"log", "settings"}), 0) << err.str();
   const auto listed = Lines(out.str());
   ASSERT_EQ(listed.size(), 3u) << out.str();
-  EXPECT_NE(listed[0].find("read  read"), std::string::npos) << listed[0];
+  EXPECT_NE(listed[0].find("read  complete"), std::string::npos) << listed[0];
   EXPECT_NE(listed[2].find("written  verified"), std::string::npos) << listed[2];
   ASSERT_EQ(listed[0].rfind("1  ", 0), 0u) << listed[0];
 

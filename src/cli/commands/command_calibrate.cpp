@@ -189,7 +189,7 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
     Complain(context, read.FailureMessage());
     return kControllerFailure;
   }
-  log.Settings(model::SettingsDirection::Read, settings, "read");
+  log.Settings(model::SettingsDirection::Read, settings, "complete");
 
   // The calculator takes the measured voltages from #4 down to #1.
   const std::array<std::string, 4> fromBattery{measured[3], measured[2], measured[1], measured[0]};

@@ -65,8 +65,10 @@ class LogStatsCommand final : public LogReadingCommand {
         << (stats.oldest ? LogTimeText(*stats.oldest) + " to " + LogTimeText(*stats.newest) : std::string("empty"))
         << '\n';
     if (!stats.days.empty()) out << "Polls per day (UTC) and their share of the file:\n";
-    for (const auto& day : stats.days) out << "  " << Day(day.day) << "  " << day.samples << "  " << Size(
-        static_cast<std::uintmax_t>(day.bytes)) << '\n';
+    for (const auto& day : stats.days) {
+      out << "  " << Day(day.day) << "  " << day.samples << "  " << Size(static_cast<std::uintmax_t>(day.bytes))
+          << '\n';
+    }
     out.flush();
     return kDone;
   }

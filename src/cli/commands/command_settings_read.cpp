@@ -37,7 +37,7 @@ int ReadSettings(Context& context, const std::optional<std::string>& outputFile)
     Complain(context, outcome.FailureMessage());
     return kControllerFailure;
   }
-  log.Settings(model::SettingsDirection::Read, block, "read");
+  log.Settings(model::SettingsDirection::Read, block, "complete");
 
   std::ostringstream text;
   if (context.format == Format::Json) {

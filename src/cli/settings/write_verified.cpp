@@ -78,7 +78,7 @@ int WriteChanges(Context& context, Session& session, const Changes& changes, con
     Complain(context, outcome.FailureMessage() + "; nothing was written");
     return kControllerFailure;
   }
-  if (report) report(model::SettingsDirection::Read, block, "read");
+  if (report) report(model::SettingsDirection::Read, block, "complete");
   const protocol::TSettingsBlock before = block;
   for (std::size_t row = 0; row < changes.size(); ++row) {
     if (changes[row]) StoreSetting(block, row, *changes[row]);

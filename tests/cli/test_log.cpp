@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "cli/run.h"
 #include "fake_controller.h"
 #include "link/usb.h"
@@ -337,13 +341,26 @@ TEST_F(LogTest, ALogThatCannotBeWrittenChangesNothingButOneLine) {
   // Its folder would have to be made inside a file: no log can be opened there.
   const auto blocker = state.Path() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  const std::string file = (blocker / "log.sqlite3").string();
-  ASSERT_EQ(Run({"--log", file, "status", "--count", "3", "--interval", "0", "--format", "csv"}), 0);
-  EXPECT_EQ(out.str(), unlogged);
-  const std::string said = err.str();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("The bench log cannot be written"), std::string::npos) << said;
-  EXPECT_NE(said.find(file), std::string::npos) << said;
+  std::vector<std::string> files{(blocker / "log.sqlite3").string()};
+#ifndef _WIN32
+  // A read-only folder (root writes into it all the same).
+  const auto readOnly = state.Path() / "read-only";
+  std::filesystem::create_directories(readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::geteuid() != 0) files.push_back((readOnly / "log.sqlite3").string());
+#endif
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(Run({"--log", file, "status", "--count", "3", "--interval", "0", "--format", "csv"}), 0);
+    EXPECT_EQ(out.str(), unlogged);
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("The bench log cannot be written"), std::string::npos) << said;
+    EXPECT_NE(said.find(file), std::string::npos) << said;
+  }
+#ifndef _WIN32
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+#endif
 }
 
 TEST_F(LogTest, RecordsListTheLogsCalibrationsOnceBesideTheRecordFile) {

@@ -39,11 +39,13 @@ set(allowed_store/query store/schema store/sqlite ${below_store})
 
 # cli's root holds the options and dispatch (run) and what every room shares
 # (environment, exit status, Ctrl-C); only src/app includes run.h.
-set(allowed_cli cli/commands cli/publish cli/device cli/settings cli/output ${below_ui})
-set(allowed_cli/commands cli cli/device cli/settings cli/output ${below_ui})
-set(allowed_cli/publish cli cli/commands cli/device cli/output ${below_ui})
+set(allowed_cli cli/commands cli/publish cli/device cli/settings cli/output cli/log ${below_ui})
+set(allowed_cli/commands cli cli/device cli/settings cli/output cli/log ${below_ui})
+set(allowed_cli/publish cli cli/commands cli/device cli/output cli/log ${below_ui})
 set(allowed_cli/settings cli cli/device cli/output ${model_rooms} protocol platform)
 set(allowed_cli/device cli ${below_ui})
+# The bench log: a run's journal on the store, and the log subcommands.
+set(allowed_cli/log cli cli/device cli/settings cli/output ${below_ui})
 # Output formats the values it is handed; it never talks to the adapter.
 set(allowed_cli/output cli ${model_rooms} protocol platform)
 

@@ -11,8 +11,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/exit_status.h"
@@ -88,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .err = err,
       // Ctrl-C comes soon, so that a watch ends.
       .interrupted = [&asked] { return ++asked > 20; },
+      // No bench log unless the arguments name one.
+      .variables = [](const char* name) -> std::optional<std::filesystem::path> {
+        if (std::string_view(name) == "UVRA_LOG") return std::filesystem::path("off");
+        return std::nullopt;
+      },
   };
   const protocol::TSettingsBlock adapterBefore = adapter.model.Settings();
   const protocol::TSettingsBlock demoBefore = demo.model.Settings();

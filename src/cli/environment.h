@@ -1,7 +1,8 @@
 #pragma once
 // What uvra-cli is given by the process that runs it: the adapters, the clock
-// its waits read, the wall clock its time stamps read, and its streams. Tests
-// give a simulated bus, a manual clock and string streams.
+// its waits read, the wall clock its time stamps read, its streams and its
+// environment variables. Tests give a simulated bus, a manual clock, string
+// streams and variables of their own (so that no test logs into a real bench's log).
 
 #include <chrono>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
+#include "store/location/log_location.h"
 
 namespace cli {
 
@@ -26,6 +28,8 @@ struct Environment {
   // True once the user asked a running settings write to stop (a second
   // Ctrl-C): it stops before its end command, so nothing is committed.
   std::function<bool()> writeStopped = [] { return false; };
+  // UVRA_LOG, XDG_STATE_HOME, STATE_DIRECTORY, ...: where the bench log lives.
+  store::EnvironmentLookup variables = store::ProcessEnvironment;
 };
 
 }  // namespace cli

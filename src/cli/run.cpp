@@ -9,9 +9,11 @@
 
 #include "cli/commands/command.h"
 #include "cli/commands/commands.h"
+#include "cli/commands/log_commands.h"
 #include "cli/context.h"
 #include "cli/device/one_device_backend.h"
 #include "cli/exit_status.h"
+#include "cli/log/log_target.h"
 #include "cli/publish/publish_command.h"
 #include "cli/version.h"
 
@@ -27,23 +29,32 @@ constexpr const char* kFooter =
     "  uvra-cli status [--watch] [--interval SECONDS] [--count N] [--format text|json|csv|influx|prometheus]\n"
     "                 [-o FILE]   (prometheus: FILE replaced whole with each block)\n"
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
-    "  uvra-cli settings write FILE|-\n"
+    "  uvra-cli settings write FILE|-|--from-log ID\n"
     "  uvra-cli settings set KEY=VALUE...\n"
     "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT]\n"
     "                     [--write [--no-check] [--samples N] [--tolerance MV]]\n"
     "                     [--record FILE [--operator TEXT] [--meter TEXT]]\n"
-    "  uvra-cli records FILE [--format text|csv|json]\n";
+    "  uvra-cli records [FILE [--with-log]] [--format text|csv|json]   (no FILE: the log's calibrations)\n"
+    "  uvra-cli log sessions|events|settings [ID]|stats|check|prune|backup FILE\n"
+    "  uvra-cli log show [--from TIME] [--to TIME] [--session ID] [--format text|csv|json|influx]\n";
 
 constexpr const char* kFooterNotes =
     "uvra-cli SUBCOMMAND --help lists a subcommand's own options.\n"
     "Global options may follow the subcommand. Numbers are written and read with a full stop.\n"
     "\n"
+    "The bench log: status --watch (or --count), publish, calibrate and the settings commands log every\n"
+    "poll, event and settings block to $XDG_STATE_HOME/uvra/log.sqlite3 (~/.local/state/uvra/; under a\n"
+    "systemd service with StateDirectory= its $STATE_DIRECTORY; on Windows %LOCALAPPDATA%\\uvra\\);\n"
+    "--demo to demo.sqlite3 beside it. UVRA_LOG=FILE or --log FILE names another, UVRA_LOG=off or\n"
+    "--no-log keeps nothing. A log that cannot be written is said once; the command goes on.\n"
+    "\n"
     "Exit status:\n"
     "  0  done (a settings write also verified by reading it back)\n"
     "  1  controller or link failure: no reply, settings not read or not stored as sent,\n"
     "     the adapter cannot be opened or is in use by another program; a calibration\n"
-    "     whose check failed or did not complete (its factors stay written)\n"
-    "  2  bad input or usage; nothing was sent to the controller\n"
+    "     whose check failed or did not complete (its factors stay written); log check: damaged\n"
+    "  2  bad input or usage; nothing was sent to the controller; for log: a bad time, an unknown\n"
+    "     session or ID, no log file, a file that cannot be read or written\n"
     "  3  no adapter found\n";
 
 // The one subcommand the command line named; nullptr when none.
@@ -68,9 +79,15 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
   app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
-  app.add_option("--format", format, "output: text or json; csv for status and records; influx or prometheus for status")
+  app.add_option("--format", format, "output: text or json; csv for status, records and log show; influx for status and "
+                 "log show; prometheus for status")
       ->check(CLI::IsMember({"text", "json", "csv", "influx", "prometheus"}));
   app.add_flag("-q,--quiet", quiet, "no progress bar and no confirmations; data and errors only");
+  std::optional<std::string> logFile;
+  bool noLog = false;
+  app.add_option("--log", logFile, "the bench log in FILE (default: UVRA_LOG, or the user's state folder)")
+      ->type_name("FILE");
+  app.add_flag("--no-log", noLog, "keep no bench log for this run");
 
   std::vector<std::unique_ptr<Command>> commands;
   commands.push_back(MakeListCommand());
@@ -78,6 +95,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   commands.push_back(MakeSettingsCommand());
   commands.push_back(MakeCalibrateCommand());
   commands.push_back(MakeRecordsCommand());
+  commands.push_back(MakeLogCommand());
   if (auto publish = MakePublishCommand()) commands.push_back(std::move(publish));
   for (const auto& command : commands) command->AddTo(app);
   // Set after the subcommands exist: a subcommand takes its parent's footer when it is made.
@@ -108,10 +126,13 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     // Everything given is checked before the adapter is opened: bad input sends nothing.
     std::optional<std::string> fault;
     if (!command->Writes(chosen)) {
-      fault = chosen == Format::Csv ? "--format csv is for status and records only"
-                                    : "--format " + format + " is for status only";
+      fault = chosen == Format::Csv      ? "--format csv is for status, records and log show only"
+              : chosen == Format::Influx ? "--format influx is for status and log show only"
+                                         : "--format " + format + " is for status only";
     }
-    if (!fault) fault = command->Check(CheckContext{chosen, environment.in});
+    if (!fault && logFile && noLog) fault = "--log FILE and --no-log exclude each other";
+    const LogTarget log = ChooseLog(noLog, logFile, demo, environment.variables);
+    if (!fault) fault = command->Check(CheckContext{chosen, environment.in, log});
     if (fault) {
       environment.err << "uvra-cli: " << *fault << '\n';
       return kBadInput;
@@ -120,7 +141,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     platform::HidBackend& chosenBackend = demo ? environment.demo : environment.adapters;
     std::unique_ptr<OneDeviceBackend> narrowed;
     if (device) narrowed = std::make_unique<OneDeviceBackend>(chosenBackend, *device);
-    Context context{environment, narrowed ? *narrowed : chosenBackend, chosen, quiet, device};
+    Context context{environment, narrowed ? *narrowed : chosenBackend, chosen, quiet, device, log};
     return command->Run(context);
   }
   std::string given;

@@ -12,6 +12,7 @@
 
 #include "cli/run.h"
 #include "fake_controller.h"
+#include "state_folder.h"
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "protocol/byte_fields.h"
@@ -75,13 +76,15 @@ class CalibrateCheckTest : public ::testing::Test {
   std::ostringstream out;
   std::ostringstream err;
   std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
+  clitest::StateFolder state;
   cli::Environment environment{.adapters = bus,
                                .demo = demoBus,
                                .clock = clock,
                                .wallClock = [this] { return now; },
                                .in = in,
                                .out = out,
-                               .err = err};
+                               .err = err,
+                               .variables = state.Lookup()};
   const std::filesystem::path folder = FreshFolder();
   const std::string recordFile = (folder / "records.jsonl").string();
 };

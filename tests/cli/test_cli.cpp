@@ -20,6 +20,7 @@
 #include "cli/publish/publish_options.h"
 #include "cli/run.h"
 #include "fake_controller.h"
+#include "state_folder.h"
 #include "link/usb.h"
 #include "model/calibration/calibration.h"
 #include "platform/clock.h"
@@ -109,13 +110,15 @@ class CliTest : public ::testing::Test {
   std::ostringstream err;
   // 2026-12-16T03:41:08.123Z
   std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
+  clitest::StateFolder state;
   cli::Environment environment{.adapters = bus,
                                .demo = demoBus,
                                .clock = clock,
                                .wallClock = [this] { return now; },
                                .in = in,
                                .out = out,
-                               .err = err};
+                               .err = err,
+                               .variables = state.Lookup()};
 };
 
 TEST_F(CliTest, StatusTextShowsTheWindowsTwelveRows) {
@@ -354,7 +357,7 @@ TEST_F(CliTest, BadInputSendsNothing) {
       {{"calibrate", "--measured", "0,6.6,9.9,13.2"}, "", "\"0\" is not a voltage"},
       {{"status", "--interval", "-1"}, "", "--interval"},
       {{"status", "--count", "0"}, "", "--count"},
-      {{"settings", "read", "--format", "csv"}, "", "--format csv is for status and records only"},
+      {{"settings", "read", "--format", "csv"}, "", "--format csv is for status, records and log show only"},
       {{"--format", "xml", "status"}, "", "--format"},
       {{"frobnicate"}, "", "frobnicate"},
       {{}, "", "subcommand"},

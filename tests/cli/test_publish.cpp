@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "local_broker.h"
 
@@ -106,10 +108,13 @@ std::string Program() {
   return program ? program : "uvra-cli";
 }
 
-// uvra-cli with its output in files of its own.
+// uvra-cli with its output in files of its own, and no bench log in the
+// state folder of whoever runs the tests (unless --log names one).
 class Cli {
  public:
   explicit Cli(std::vector<std::string> args) {
+    const bool logged = std::find(args.begin(), args.end(), "--log") != args.end();
+    if (!logged) args.insert(args.begin(), "--no-log");
     args.insert(args.begin(), Program());
     process_.emplace(args, directory_.File("out"), directory_.File("err"));
   }
@@ -135,6 +140,40 @@ const std::string kAvailability = "uvra/bench/availability";
 nlohmann::json WithoutTime(nlohmann::json record) {
   record.erase("time");
   return record;
+}
+
+TEST(Publish, LogsEveryPolledBlockAndEndsItsSessionOnSigterm) {
+  LocalBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Subscriber subscriber(broker.Port(), {"uvra/#"});
+  ASSERT_TRUE(WaitFor([&] { return subscriber.Ready(); }));
+  TemporaryDirectory folder;
+  const std::string log = folder.File("publish.sqlite3");
+  Cli publisher(PublishArgs(broker, {"--log", log}));
+  ASSERT_TRUE(WaitFor([&] { return subscriber.On(kState).size() >= 3; })) << publisher.Err();
+  publisher.Process().Signal(SIGTERM);
+  ASSERT_EQ(publisher.Wait(), 0) << publisher.Err();
+  EXPECT_TRUE(publisher.Err().empty()) << publisher.Err();
+
+  Cli sessions({"--log", log, "log", "sessions", "--format", "json"});
+  ASSERT_EQ(sessions.Wait(), 0) << sessions.Err();
+  const auto session = nlohmann::json::parse(sessions.Out());
+  EXPECT_EQ(session["program"], "uvra-cli");
+  EXPECT_EQ(session["end_reason"], "closed");
+  EXPECT_FALSE(session["adapter_path"].get<std::string>().empty());
+
+  // Every state published was a poll the log kept.
+  Cli shown({"--log", log, "log", "show", "--format", "json"});
+  ASSERT_EQ(shown.Wait(), 0) << shown.Err();
+  std::size_t polls = 0;
+  std::istringstream lines(shown.Out());
+  for (std::string line; std::getline(lines, line);) ++polls;
+  EXPECT_GE(polls, subscriber.On(kState).size());
+
+  Cli events({"--log", log, "log", "events", "--format", "json"});
+  ASSERT_EQ(events.Wait(), 0) << events.Err();
+  EXPECT_NE(events.Out().find("\"program_started\""), std::string::npos) << events.Out();
+  EXPECT_NE(events.Out().find("\"program_stopped\""), std::string::npos) << events.Out();
 }
 
 TEST(Publish, SubscriberSeesDiscoveryThenOnlineThenTheStatusOfStatusJson) {

@@ -32,4 +32,13 @@ check "settings read" --output
 check "settings write" FILE warning_cell_voltage
 check "settings set" KEY=VALUE fudge_factor_1
 check calibrate --measured --max-deviation --write
+check "settings write" --from-log
+check records --with-log
+check "log show" --from --to --session
+check "log prune" --keep-samples --keep-minutes
+check "log backup" FILE
+for name in "log sessions" "log events" "log settings" "log stats" "log check"; do check "$name"; done
+for expected in UVRA_LOG 'log\-INSTANCE.sqlite3' demo.sqlite3; do
+  grep -qF -- "$expected" <<<"$text" || fail "the manual page lacks $expected"
+done
 echo "every subcommand's options are in the manual page"

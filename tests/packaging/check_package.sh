@@ -36,7 +36,8 @@ if ASAN_OPTIONS=detect_leaks=0 "$build/src/app/uvra-cli" publish --help >/dev/nu
   expect_file /usr/share/doc/uvra/examples/publish-example.conf 644
   unit="$work/root/usr/lib/systemd/system/uvra-publish@.service"
   for expected in "ExecStart=/usr/bin/uvra-cli --quiet publish" "User=uvra-publish" "SupplementaryGroups=plugdev" \
-                  "Restart=on-failure" "EnvironmentFile=/etc/uvra/publish/%i.conf"; do
+                  "Restart=on-failure" "EnvironmentFile=/etc/uvra/publish/%i.conf" "StateDirectory=uvra" \
+                  "Environment=UVRA_LOG=%S/uvra/log-%i.sqlite3"; do
     grep -qF -- "$expected" "$unit" || fail "uvra-publish@.service lacks $expected"
   done
   grep -qx "m uvra-publish plugdev" "$work/root/usr/lib/sysusers.d/uvra-publish.conf" || fail "uvra-publish is not in plugdev"

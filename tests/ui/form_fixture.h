@@ -37,7 +37,6 @@ struct FormRig {
   std::vector<std::string> questionsAsked;
   bool answerYes = false;                   // the answer to every question
   RecordingJournal journal;                 // what the window logged
-  // The wall clock the log's rows are stamped with: moves with the manual clock.
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,

@@ -185,10 +185,12 @@ void AsPlugdevUser(const Tools& tools, const Account& technician, Checks& checks
   checks.Expect(plausible, "plugdev user: uvra-cli status --format json shows a status block",
                 Shown(status) + ", " + status.out.substr(0, 80));
 
+  // The technician has no home to keep a bench log in: --no-log, so that standard error holds the write's words only.
   const auto set = vmtest::RunCommand(
-      {tools.cli, "--quiet", "settings", "set", "warning_cell_voltage=3.45", "fault_temperature=58"}, kCliBound,
-      technician);
-  const auto read = vmtest::RunCommand({tools.cli, "settings", "read", "--format", "json"}, kCliBound, technician);
+      {tools.cli, "--quiet", "--no-log", "settings", "set", "warning_cell_voltage=3.45", "fault_temperature=58"},
+      kCliBound, technician);
+  const auto read =
+      vmtest::RunCommand({tools.cli, "--no-log", "settings", "read", "--format", "json"}, kCliBound, technician);
   const auto settings = nlohmann::json::parse(read.out, nullptr, false);
   const double warning = SettingValue(settings, "warning_cell_voltage");
   checks.Expect(set.exitStatus == 0 && set.err.empty() && read.exitStatus == 0 && warning == 3.45,

@@ -29,7 +29,8 @@ std::string VerdictText(model::CheckVerdict verdict) {
 }  // namespace
 
 CheckRun RunCalibrationCheck(Context& context, Session& session, const model::StackVoltages& meter,
-                             std::size_t samples, double toleranceMillivolts) {
+                             std::size_t samples, double toleranceMillivolts,
+                             const std::function<void(const Session::StatusOutcome&)>& polled) {
   Environment& environment = context.environment;
   const bool showProgress = environment.errIsTerminal && !context.quiet;
   model::CalibrationCheck check(meter, samples, toleranceMillivolts);
@@ -45,6 +46,7 @@ CheckRun RunCalibrationCheck(Context& context, Session& session, const model::St
       return run;
     }
     const Session::StatusOutcome outcome = session.Poll();
+    if (polled) polled(outcome);
     if (!outcome.block) {
       if (showProgress) environment.err << '\n';
       run.stopped = "status not read: " + outcome.failure;

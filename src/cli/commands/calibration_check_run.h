@@ -4,6 +4,7 @@
 // check's table for people.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,9 +22,10 @@ struct CheckRun {
 
 // Takes `samples` blocks, each requested after the write, one poll interval
 // apart, and judges them by `toleranceMillivolts`; a failed poll or Ctrl-C
-// ends it early.
+// ends it early. `polled` is told of every poll (for the bench log).
 CheckRun RunCalibrationCheck(Context& context, Session& session, const model::StackVoltages& meter,
-                             std::size_t samples, double toleranceMillivolts);
+                             std::size_t samples, double toleranceMillivolts,
+                             const std::function<void(const Session::StatusOutcome&)>& polled = {});
 
 // The check as a small table: each quantity's meter value, mean reading,
 // error, spread and result.

@@ -13,8 +13,8 @@
 #include "cli/commands/calibration_check_run.h"
 #include "cli/commands/commands.h"
 #include "cli/complain.h"
-#include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/log/run_log.h"
 #include "cli/output/calibration_record.h"
 #include "cli/settings/write_verified.h"
 #include "model/calibration/calibration.h"
@@ -114,15 +114,22 @@ std::optional<std::string> ImplausibleMeasured(const std::array<std::string, 4>&
   return line + "; nothing was written";
 }
 
+// Cell 1 to 4's factors, each Single as its shortest decimal.
+nlohmann::json FactorsJson(const std::array<float, 4>& factors) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const float factor : factors) list.push_back(model::SingleValue(factor));
+  return list;
+}
+
 std::string Fixed(float value) { return platform::FormatFixed(platform::WidenSingleForDisplay(value), 7, 4, '.'); }
 
 // The check after a verified write: its table, and in plain words whether it
 // passed and what to do when it did not. The exit status.
 int CheckAgainstMeter(Context& context, Session& session, const CalibrateOptions& options,
-                      CalibrationFacts& facts) {
+                      CalibrationFacts& facts, RunLog& log) {
   const model::StackVoltages meter{facts.measured[0], facts.measured[1], facts.measured[2], facts.measured[3]};
-  const CheckRun run =
-      RunCalibrationCheck(context, session, meter, options.checkSamples, options.toleranceMillivolts);
+  const CheckRun run = RunCalibrationCheck(context, session, meter, options.checkSamples, options.toleranceMillivolts,
+                                           [&](const Session::StatusOutcome& outcome) { log.Poll(session, outcome); });
   facts.check = run.result;
   facts.checkStopped = run.stopped;
   std::ostream& out = context.environment.out;
@@ -161,11 +168,13 @@ int KeepRecord(Context& context, const std::string& file, const CalibrationFacts
 
 int Calibrate(Context& context, const CalibrateOptions& options) {
   const std::array<std::string, 4>& measured = options.measured;
+  RunLog log(context, "calibrate");
   int exitStatus = kDone;
-  const auto session = OpenSession(context, exitStatus);
+  const auto session = log.Open(exitStatus);
   if (!session) return exitStatus;
 
   const Session::StatusOutcome status = session->FreshStatus(model::kPollInterval);
+  log.Poll(*session, status);
   if (!status.block) {
     Complain(context, "Status not read: " + status.failure);
     return kControllerFailure;
@@ -180,6 +189,7 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
     Complain(context, read.FailureMessage());
     return kControllerFailure;
   }
+  log.Settings(model::SettingsDirection::Read, settings, "complete");
 
   // The calculator takes the measured voltages from #4 down to #1.
   const std::array<std::string, 4> fromBattery{measured[3], measured[2], measured[1], measured[0]};
@@ -227,11 +237,14 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
     wanted.SetFudgeFactor3(result.factor3);
     wanted.SetFudgeFactor4(result.factor4);
     std::string failure;
-    exitStatus = WriteVerified(context, *session, settings, wanted, &failure);
+    exitStatus = WriteVerified(context, *session, settings, wanted, &failure, log.Report());
     facts.verified = exitStatus == kDone;
     if (!facts.verified) facts.writeFailure = failure;
-    if (facts.verified && options.check) exitStatus = CheckAgainstMeter(context, *session, options, facts);
+    if (facts.verified && options.check) exitStatus = CheckAgainstMeter(context, *session, options, facts, log);
   }
+  // Every calculation is logged, written or not: its record says which.
+  log.Calibrated({{"before", FactorsJson(oldFactors)}, {"after", FactorsJson(newFactors)}, {"written", facts.verified}},
+                 CalibrationRecord(facts));
 
   // In JSON the outcome is printed once it is known: after the write and the check.
   if (context.format == Format::Json) {

@@ -1,53 +1,104 @@
 // uvra-cli records: the calibrations that `calibrate --record` appended to a
-// file, one line each, for people (text) or a spreadsheet (csv).
+// file and those the bench log keeps (the window's too), one line each, for
+// people (text) or a spreadsheet (csv).
 
 #include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/commands/commands.h"
 #include "cli/complain.h"
 #include "cli/exit_status.h"
+#include "cli/log/log_json.h"
+#include "cli/log/log_reading.h"
 #include "cli/output/calibration_record.h"
 #include "cli/output/file_io.h"
+#include "store/sqlite/error.h"
 
 namespace cli {
 namespace {
 
-int ListRecords(Context& context, const std::string& recordFile) {
-  std::string error;
-  const std::optional<std::string> content = ReadWholeFile(recordFile, error);
-  if (!content) {
-    Complain(context, error);
+void WriteRecord(Context& context, const nlohmann::ordered_json& record) {
+  std::ostream& out = context.environment.out;
+  switch (context.format) {
+    case Format::Text: out << RecordTextLine(record) << '\n'; break;
+    case Format::Csv: out << RecordCsvLine(record) << '\n'; break;
+    case Format::Json: out << record.dump() << '\n'; break;
+    case Format::Influx:
+    case Format::Prometheus: break;  // refused with the options: they are for status only
+  }
+}
+
+// The log's calibrations, each with the time of its row where its record has none.
+std::optional<std::vector<nlohmann::ordered_json>> LoggedRecords(Context& context) {
+  std::vector<nlohmann::ordered_json> records;
+  try {
+    store::LogReader reader(*context.log.file);
+    for (const store::CalibrationRecord& row : reader.Calibrations()) {
+      nlohmann::ordered_json record = nlohmann::ordered_json::parse(row.record, nullptr, false);
+      if (!record.is_object()) continue;
+      if (!record.contains("time")) record["time"] = LogTimeText(row.place.utc);
+      records.push_back(std::move(record));
+    }
+  } catch (const store::sqlite::Error& e) {
+    Complain(context, "the bench log " + context.log.file->string() + " cannot be read: " + e.what());
+    return std::nullopt;
+  }
+  return records;
+}
+
+int ListRecords(Context& context, const std::optional<std::string>& recordFile, bool withLog) {
+  // The log's: without FILE, or with --with-log beside it where there is a log.
+  const bool fromLog = !recordFile || withLog;
+  const auto missing = MissingLog(context.log);
+  if (!recordFile && missing) {
+    Complain(context, *missing);
     return kBadInput;
   }
-  std::istringstream file(*content);
-  std::ostream& out = context.environment.out;
-  if (context.format == Format::Csv) out << RecordsCsvHeader() << '\n';
-  std::string line;
-  std::size_t number = 0;
-  std::size_t unreadable = 0;
-  while (std::getline(file, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    // A line that is not a record (torn by a crash, edited by hand) is named and skipped.
-    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(line, nullptr, false);
-    if (!record.is_object() || !record.contains("time")) {
-      Complain(context, recordFile + " line " + std::to_string(number) + " is not a calibration record, skipped");
-      ++unreadable;
-      continue;
-    }
-    switch (context.format) {
-      case Format::Text: out << RecordTextLine(record) << '\n'; break;
-      case Format::Csv: out << RecordCsvLine(record) << '\n'; break;
-      case Format::Json: out << record.dump() << '\n'; break;
-      case Format::Influx:
-      case Format::Prometheus: break;  // refused with the options: they are for status only
+  std::vector<nlohmann::ordered_json> logged;
+  if (fromLog && !missing) {
+    auto read = LoggedRecords(context);
+    if (!read) return kBadInput;
+    logged = std::move(*read);
+  }
+  std::optional<std::string> content;
+  if (recordFile) {
+    std::string error;
+    content = ReadWholeFile(*recordFile, error);
+    if (!content) {
+      Complain(context, error);
+      return kBadInput;
     }
   }
+  std::ostream& out = context.environment.out;
+  if (context.format == Format::Csv) out << RecordsCsvHeader() << '\n';
+  std::size_t unreadable = 0;
+  if (content) {
+    std::istringstream file(*content);
+    std::string line;
+    std::size_t number = 0;
+    while (std::getline(file, line)) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      // A line that is not a record (torn by a crash, edited by hand) is named and skipped.
+      const nlohmann::ordered_json record = nlohmann::ordered_json::parse(line, nullptr, false);
+      if (!record.is_object() || !record.contains("time")) {
+        Complain(context, *recordFile + " line " + std::to_string(number) + " is not a calibration record, skipped");
+        ++unreadable;
+        continue;
+      }
+      WriteRecord(context, record);
+      // A calibration that is in both is listed once (the log keeps a record's keys in another order).
+      std::erase_if(logged, [&](const nlohmann::ordered_json& other) {
+        return nlohmann::json(other) == nlohmann::json(record);
+      });
+    }
+  }
+  for (const nlohmann::ordered_json& record : logged) WriteRecord(context, record);
   out.flush();
   return unreadable > 0 ? kBadInput : kDone;
 }
@@ -55,18 +106,22 @@ int ListRecords(Context& context, const std::string& recordFile) {
 class RecordsCommand final : public Command {
  public:
   void AddTo(CLI::App& parent) override {
-    command_ = parent.add_subcommand("records", "the calibrations a --record file holds, one line each");
-    command_->add_option("FILE", recordFile_, "the record file")->required();
+    command_ = parent.add_subcommand(
+        "records", "the calibrations a --record file holds, or those the bench log keeps (the window's too)");
+    command_->add_option("FILE", recordFile_, "the record file (none: the bench log's calibrations)");
+    command_->add_flag("--with-log", withLog_,
+                       "the bench log's calibrations after FILE's, each calibration in both listed once");
     command_->footer("");
   }
   bool Given() const override { return command_->parsed(); }
   bool Writes(Format format) const override { return format == Format::Csv || Command::Writes(format); }
   std::optional<std::string> Check(const CheckContext&) override { return std::nullopt; }
-  int Run(Context& context) override { return ListRecords(context, recordFile_); }
+  int Run(Context& context) override { return ListRecords(context, recordFile_, withLog_); }
 
  private:
   CLI::App* command_ = nullptr;
-  std::string recordFile_;
+  std::optional<std::string> recordFile_;
+  bool withLog_ = false;
 };
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "cli/commands/commands.h"
 #include "cli/complain.h"
-#include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/log/run_log.h"
 #include "cli/output/file_io.h"
 #include "cli/settings/settings_view.h"
 
@@ -26,8 +26,9 @@ int ReadSettings(Context& context, const std::optional<std::string>& outputFile)
     Complain(context, error);
     return kBadInput;
   }
+  RunLog log(context, "settings read");
   int exitStatus = kDone;
-  const auto session = OpenSession(context, exitStatus);
+  const auto session = log.Open(exitStatus);
   if (!session) return exitStatus;
 
   protocol::TSettingsBlock block;
@@ -36,6 +37,7 @@ int ReadSettings(Context& context, const std::optional<std::string>& outputFile)
     Complain(context, outcome.FailureMessage());
     return kControllerFailure;
   }
+  log.Settings(model::SettingsDirection::Read, block, "complete");
 
   std::ostringstream text;
   if (context.format == Format::Json) {

@@ -7,7 +7,7 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/settings_keys_help.h"
 #include "cli/settings/settings_view.h"
-#include "cli/settings/write_verified.h"
+#include "cli/log/logged_write.h"
 
 namespace cli {
 namespace {
@@ -27,7 +27,7 @@ class SettingsSetCommand final : public Command {
     changes_ = given.changes;
     return std::nullopt;
   }
-  int Run(Context& context) override { return WriteChanges(context, changes_); }
+  int Run(Context& context) override { return WriteChangesLogged(context, changes_, "settings set"); }
 
  private:
   CLI::App* command_ = nullptr;

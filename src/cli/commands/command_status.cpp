@@ -7,6 +7,7 @@
 #include "cli/complain.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/log/run_log.h"
 #include "cli/output/file_io.h"
 #include "cli/output/status_influx.h"
 #include "cli/output/status_prometheus.h"
@@ -29,8 +30,10 @@ struct StatusOptions {
 };
 
 int ShowStatus(Context& context, const StatusOptions& options) {
+  // A watch is logged; a single block is a glance and keeps nothing.
+  RunLog log(context, options.repeat ? "status --watch" : "status", options.repeat);
   int exitStatus = kDone;
-  const auto session = OpenSession(context, exitStatus);
+  const auto session = log.Open(exitStatus);
   if (!session) return exitStatus;
 
   Environment& environment = context.environment;
@@ -59,6 +62,7 @@ int ShowStatus(Context& context, const StatusOptions& options) {
     if (environment.interrupted()) break;
     const Session::StatusOutcome outcome = session->Poll();
     const auto received = environment.wallClock();
+    log.Poll(*session, outcome);
     ++shown;
     if (!outcome.block) {
       anyFailed = true;

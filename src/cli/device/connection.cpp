@@ -6,13 +6,14 @@
 
 namespace cli {
 
-std::unique_ptr<Session> OpenSession(Context& context, int& exitStatus) {
+std::unique_ptr<Session> OpenSession(Context& context, int& exitStatus, std::string* refusal) {
   auto session = std::make_unique<Session>(context.adapters, context.environment.clock);
-  if (const auto refusal = session->Connect()) {
-    std::string message = refusal->message;
-    if (context.device && refusal->exitStatus == kNoAdapter) message += " at " + *context.device;
+  if (const auto refused = session->Connect()) {
+    std::string message = refused->message;
+    if (context.device && refused->exitStatus == kNoAdapter) message += " at " + *context.device;
     Complain(context, message);
-    exitStatus = refusal->exitStatus;
+    if (refusal) *refusal = message;
+    exitStatus = refused->exitStatus;
     return nullptr;
   }
   exitStatus = kDone;

@@ -12,6 +12,7 @@
 #include "cli/complain.h"
 #include "cli/device/connection.h"
 #include "cli/exit_status.h"
+#include "cli/log/run_log.h"
 #include "cli/publish/home_assistant.h"
 #include "cli/publish/mqtt_client.h"
 #include "cli/publish/publish_command.h"
@@ -149,10 +150,12 @@ int RemoveDiscovery(Context& context, const PublishOptions& options, const std::
 
 int Publish(Context& context, const PublishOptions& options) {
   Environment& environment = context.environment;
+  // Every poll is logged; removing the discovery configs polls nothing.
+  RunLog log(context, "publish", !options.removeDiscovery);
   std::unique_ptr<Session> session;
   if (!options.removeDiscovery || !options.name) {
     int exitStatus = kDone;
-    session = OpenSession(context, exitStatus);
+    session = log.Open(exitStatus);
     if (!session) return exitStatus;
   }
   const std::string name = options.name.value_or(PublishName(HostName(), AdapterPath(context)));
@@ -198,6 +201,7 @@ int Publish(Context& context, const PublishOptions& options) {
     if (environment.interrupted()) break;
     const Session::StatusOutcome outcome = session->Poll();
     const auto received = environment.wallClock();
+    log.Poll(*session, outcome);
     ++polled;
     report.Update(client.State(), received);
     if (!outcome.block) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cli/complain.h"
-#include "cli/device/connection.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "model/device/exchange.h"
@@ -25,7 +24,7 @@ void DrawProgress(std::ostream& err, std::size_t sent) {
 }  // namespace
 
 int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
-                  protocol::TSettingsBlock wanted, std::string* failure) {
+                  protocol::TSettingsBlock wanted, std::string* failure, const SettingsBlockReport& report) {
   wanted.SetLeadMarker(protocol::TSettingsBlock::kMarker);
   wanted.SetTailMarker(protocol::TSettingsBlock::kMarker);
 
@@ -56,6 +55,7 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
         },
         [&] { return interruptedBefore || environment.writeStopped(); });
   }
+  if (report) report(model::SettingsDirection::Written, wanted, outcome.problem.value_or("verified"));
   if (outcome.problem) {
     if (failure) *failure = *outcome.problem;
     // A progress bar cut short ends its line before the message.
@@ -70,23 +70,20 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
   return kDone;
 }
 
-int WriteChanges(Context& context, const Changes& changes) {
-  int exitStatus = kDone;
-  const auto session = OpenSession(context, exitStatus);
-  if (!session) return exitStatus;
-
+int WriteChanges(Context& context, Session& session, const Changes& changes, const SettingsBlockReport& report) {
   // The rows not given keep what the controller holds, so its block comes first.
   protocol::TSettingsBlock block;
-  const model::SettingsReadOutcome outcome = session->ReadSettings(block);
+  const model::SettingsReadOutcome outcome = session.ReadSettings(block);
   if (!outcome.Succeeded()) {
     Complain(context, outcome.FailureMessage() + "; nothing was written");
     return kControllerFailure;
   }
+  if (report) report(model::SettingsDirection::Read, block, "complete");
   const protocol::TSettingsBlock before = block;
   for (std::size_t row = 0; row < changes.size(); ++row) {
     if (changes[row]) StoreSetting(block, row, *changes[row]);
   }
-  return WriteVerified(context, *session, before, block);
+  return WriteVerified(context, session, before, block, nullptr, report);
 }
 
 }  // namespace cli

@@ -3,24 +3,32 @@
 // the byte-wise send with a progress bar on a terminal, then the read-back
 // compared with what was sent.
 
+#include <functional>
 #include <string>
 
 #include "cli/context.h"
 #include "cli/device/session.h"
 #include "cli/settings/settings_fields.h"
+#include "model/journal/journal.h"
 #include "protocol/settings_block.h"
 
 namespace cli {
+
+// Told of every settings block read or written, with the outcome in plain
+// words (verified, or what differs), for the bench log.
+using SettingsBlockReport =
+    std::function<void(model::SettingsDirection, const protocol::TSettingsBlock&, const std::string& outcome)>;
 
 // Sends `wanted` (its markers set) to the controller that held `before`,
 // tells what changes, and verifies. The exit status; when the controller does
 // not hold what was sent, the reason also goes to `failure` if given.
 int WriteVerified(Context& context, Session& session, const protocol::TSettingsBlock& before,
-                  protocol::TSettingsBlock wanted, std::string* failure = nullptr);
+                  protocol::TSettingsBlock wanted, std::string* failure = nullptr,
+                  const SettingsBlockReport& report = {});
 
-// settings write and settings set: opens the adapter, reads the controller's
-// block (the rows not in `changes` keep what it holds), and writes it
+// settings write and settings set: reads the controller's block on the open
+// `session` (the rows not in `changes` keep what it holds), and writes it
 // verified with the changes. The exit status.
-int WriteChanges(Context& context, const Changes& changes);
+int WriteChanges(Context& context, Session& session, const Changes& changes, const SettingsBlockReport& report = {});
 
 }  // namespace cli

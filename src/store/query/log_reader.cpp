@@ -87,10 +87,12 @@ std::vector<EventRecord> LogReader::Events(model::WallTime from, model::WallTime
 
 std::vector<SettingsBlockRecord> LogReader::SettingsBlocks() {
   auto row = db_.Prepare(
-      "SELECT session, seq, t_ms, steady_ms, direction, outcome, block FROM settings_block ORDER BY session, seq, id");
+      "SELECT session, seq, t_ms, steady_ms, direction, outcome, block, id FROM settings_block"
+      " ORDER BY session, seq, id");
   std::vector<SettingsBlockRecord> blocks;
   while (row.Step()) {
-    blocks.push_back({Place(row), row.Text(4), row.Text(5), BlockOf<protocol::TSettingsBlock>(row.Blob(6))});
+    blocks.push_back(
+        {Place(row), row.Text(4), row.Text(5), BlockOf<protocol::TSettingsBlock>(row.Blob(6)), row.Int(7)});
   }
   return blocks;
 }

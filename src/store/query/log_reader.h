@@ -63,6 +63,7 @@ struct SettingsBlockRecord {
   std::string direction;
   std::string outcome;
   protocol::TSettingsBlock block;
+  std::int64_t id = 0;  // the row's own, which names the block to a user
 };
 
 struct CalibrationRecord {

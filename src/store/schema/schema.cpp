@@ -17,6 +17,11 @@ std::string BlockByte(int offset) {
   return "(instr('123456789ABCDEF', " + digit + "1, 1)) * 16 + instr('123456789ABCDEF', " + digit + "2, 1)))";
 }
 
+// A computed column: NULL for a poll without a reply.
+std::string Computed(const std::string& value) {
+  return "GENERATED ALWAYS AS (CASE WHEN block IS NULL THEN NULL ELSE " + value + " END) VIRTUAL";
+}
+
 // Cell 1 to 4 named in a balancing byte, as its bit (1 << (cell - 1)); 0 otherwise.
 std::string BalancingBit(int offset) {
   const std::string cell = BlockByte(offset);
@@ -52,18 +57,13 @@ CREATE TABLE sample(
   block BLOB CHECK (block IS NULL OR length(block) = 49),  -- NULL: the poll had no reply
   session INTEGER GENERATED ALWAYS AS (id >> 32) VIRTUAL,
   seq INTEGER GENERATED ALWAYS AS (id & 0xFFFFFFFF) VIRTUAL,
-  temperature_c INTEGER GENERATED ALWAYS AS ()sql" +
-         temperature + " - (CASE WHEN " + temperature + R"sql( >= 128 THEN 256 ELSE 0 END)) VIRTUAL,
-  highest_cell INTEGER GENERATED ALWAYS AS ()sql" +
-         BlockByte(42) + R"sql() VIRTUAL,
-  lowest_cell INTEGER GENERATED ALWAYS AS ()sql" +
-         BlockByte(43) + R"sql() VIRTUAL,
-  balancing INTEGER GENERATED ALWAYS AS ()sql" +
-         BalancingBit(44) + " | " + BalancingBit(45) + R"sql() VIRTUAL,
-  warning INTEGER GENERATED ALWAYS AS (()sql" +
-         flags + R"sql( >> 1) & 1) VIRTUAL,
-  fault INTEGER GENERATED ALWAYS AS (()sql" +
-         flags + R"sql( >> 2) & 1) VIRTUAL
+  temperature_c INTEGER )sql" +
+         Computed(temperature + " - (CASE WHEN " + temperature + " >= 128 THEN 256 ELSE 0 END)") + R"sql(,
+  highest_cell INTEGER )sql" + Computed(BlockByte(42)) + R"sql(,
+  lowest_cell INTEGER )sql" + Computed(BlockByte(43)) + R"sql(,
+  balancing INTEGER )sql" + Computed(BalancingBit(44) + " | " + BalancingBit(45)) + R"sql(,
+  warning INTEGER )sql" + Computed("(" + flags + " >> 1) & 1") + R"sql(,
+  fault INTEGER )sql" + Computed("(" + flags + " >> 2) & 1") + R"sql(
 );
 CREATE TABLE minute(
   session INTEGER NOT NULL REFERENCES session(id),
@@ -165,8 +165,10 @@ FileSchema Probe(const std::filesystem::path& file, const std::string& vfs) {
 void Migrate(sqlite::Database& db, std::int32_t upTo, const std::function<void()>& beforeCommit) {
   auto version = static_cast<std::int32_t>(db.QueryInt("PRAGMA user_version"));
   if (version == 0 && db.QueryInt("SELECT count(*) FROM sqlite_schema") == 0) {
-    // Only takes effect before the first table; lets pruning give pages back.
+    // Lets pruning give pages back. It takes effect on a file without pages;
+    // one whose header is written already (WAL set first) is rebuilt empty.
     db.Exec("PRAGMA auto_vacuum = INCREMENTAL");
+    if (db.QueryInt("PRAGMA auto_vacuum") != 2) db.Exec("VACUUM");
   }
   for (; version < upTo; ++version) {
     sqlite::Transaction step(db);

@@ -63,6 +63,10 @@ OpenedLog OpenLogForWriting(const std::filesystem::path& file, std::chrono::mill
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   sqlite::Database db(file, sqlite::Database::Mode::Create, vfs);
   db.SetBusyTimeout(static_cast<int>(busyTimeout.count()));
+  // Before WAL, which writes the first page: auto_vacuum is fixed by then.
+  if (found.kind == FileSchema::Kind::Missing || found.kind == FileSchema::Kind::Empty || !opened.notice.empty()) {
+    db.Exec("PRAGMA auto_vacuum = INCREMENTAL");
+  }
   db.Exec("PRAGMA journal_mode = WAL");
   // Durable across a crash of the program; a power loss may take the last commits.
   db.Exec("PRAGMA synchronous = NORMAL");

@@ -1,18 +1,24 @@
 #pragma once
 // Makes a folder refuse new files, as a read-only folder does: by its mode
 // for a plain user, by the immutable flag for root (whom modes do not stop).
-// False where neither works (then the test is skipped).
+// False where neither works (then the test is skipped), and on Windows,
+// whose read-only attribute does not stop new files in a folder.
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
+#endif
 
 namespace store_test {
 
+#ifdef _WIN32
+inline bool SetFolderReadOnly(const std::filesystem::path&, bool) { return false; }
+#else
 inline bool SetFolderReadOnly(const std::filesystem::path& folder, bool readOnly) {
   if (::geteuid() != 0) return ::chmod(folder.c_str(), readOnly ? 0555 : 0755) == 0;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -26,5 +32,6 @@ inline bool SetFolderReadOnly(const std::filesystem::path& folder, bool readOnly
   ::close(fd);
   return done;
 }
+#endif
 
 }  // namespace store_test

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -218,6 +220,8 @@ TEST(LogWriterTwoWriters, TwoWritersInOneProcessKeepEveryRow) {
   EXPECT_EQ(reader.IntegrityCheck(), std::vector<std::string>{"ok"});
 }
 
+#ifndef _WIN32
+// A second process, and one killed mid-session: fork and signals are POSIX's.
 TEST(LogWriterTwoWriters, TwoProcessesOnOneFileKeepEveryRow) {
   TempFolder folder;
   const auto file = folder / "log.sqlite3";
@@ -276,5 +280,6 @@ TEST(LogWriterSessions, SessionLeftWithoutEndIsCrashedOnceItsWriterIsSilentAndRu
   writer.Flush();
   EXPECT_EQ(reasons()["uvra"], "");
 }
+#endif
 
 }  // namespace

@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2154  # root and cache come from scripts/windows
 # Cross-builds the Windows libraries the programs need (Qt's base module,
-# hidapi, SQLite, GoogleTest) from Debian's sources, once, into a cache outside the
-# work tree that every later run reuses. Sourced by scripts/windows.
+# hidapi, SQLite, GoogleTest) from Debian's sources, once, into a cache
+# outside the work tree that every later run reuses. Sourced by
+# scripts/windows.
 #
 # Expects: root (the repository), cache (the cache folder for this compiler).
 
@@ -185,7 +186,7 @@ build_sqlite() {
   done
   log "Cross-building SQLite $sqlite_version for Windows"
   make_sqlite_amalgamation "$tree"
-  # CMake's Release flags are -O3; SQLite is written for and tested at -O2.
+  # -O2 as in SQLite's own build and Debian's, not CMake's Release -O3.
   cross_build SQLite "$root/scripts/windows.d/sqlite" "$build" "$sqlite_prefix" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DSQLITE_AMALGAMATION="$tree"
 }

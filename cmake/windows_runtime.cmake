@@ -1,5 +1,6 @@
 # The DLLs and Qt plugins that the Windows programs load at run time, found
-# in the cross-built Qt and hidapi and in the MinGW-w64 runtime:
+# in the cross-built Qt and hidapi and in the MinGW-w64 runtime, and the
+# licence texts of those and of SQLite (linked in statically):
 #
 #   UVRA_WINDOWS_DLLS            DLLs that sit next to the programs (stripped copies)
 #   UVRA_WINDOWS_PLUGINS         "<folder>|<file>" pairs: Qt plugins by folder
@@ -55,9 +56,11 @@ foreach(pair IN ITEMS platforms|QWindowsIntegrationPlugin platforms|QOffscreenIn
   list(APPEND UVRA_WINDOWS_PLUGINS "${folder}|${dll}")
 endforeach()
 
-# Qt's prefix holds its licence texts in licenses/ (copied there by scripts/windows).
+# Each library's prefix holds its licence texts in licenses/ (copied there by scripts/windows).
 get_filename_component(qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
-set(UVRA_WINDOWS_LICENCE_DIRS "qtbase|${qt_prefix}/licenses" "hidapi|${HIDAPI_PREFIX}/licenses")
+get_filename_component(sqlite_prefix "${SQLite3_INCLUDE_DIR}/.." ABSOLUTE)
+set(UVRA_WINDOWS_LICENCE_DIRS "qtbase|${qt_prefix}/licenses" "hidapi|${HIDAPI_PREFIX}/licenses"
+    "sqlite|${sqlite_prefix}/licenses")
 
 # Copies a DLL into the runtime folder without its symbols: the MinGW and Qt
 # builds keep them, which would more than double the packages (libstdc++

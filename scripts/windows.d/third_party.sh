@@ -1,18 +1,21 @@
 # shellcheck shell=bash disable=SC2154  # root and cache come from scripts/windows
 # Cross-builds the Windows libraries the programs need (Qt's base module,
-# hidapi, GoogleTest) from Debian's sources, once, into a cache outside the
-# work tree that every later run reuses. Sourced by scripts/windows.
+# hidapi, SQLite, GoogleTest) from Debian's sources, once, into a cache
+# outside the work tree that every later run reuses. Sourced by
+# scripts/windows.
 #
 # Expects: root (the repository), cache (the cache folder for this compiler).
 
 qt_version=6.4.2
 hidapi_version=0.13.1
+sqlite_version=3.40.1
 # Raise when the build recipe below changes, so that a stale build is not reused.
 recipe=1
 
 src_cache="$cache/src"
 qt_prefix="$cache/qtbase-$qt_version-r$recipe"
 hidapi_prefix="$cache/hidapi-$hidapi_version-r$recipe"
+sqlite_prefix="$cache/sqlite-$sqlite_version-r$recipe"
 gtest_prefix="$cache/googletest-r$recipe"
 headers_prefix="$cache/header-libraries-r$recipe"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
@@ -135,6 +138,59 @@ build_hidapi() {
   cross_build hidapi "$src" "$build" "$hidapi_prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=ON
 }
 
+# Debian's fixes to SQLite's own code since the release (wrong results and
+# security), so that the Windows library behaves as Debian's libsqlite3-0
+# does; the package's other patches concern its Linux build.
+sqlite_debian_fixes=(
+  41-fix_a_bug_in_the_NOT_NULL-IS_NULL_optimization.patch
+  42-CVE-2025-6965.patch
+  0001-Fix-a-buffer-overread-in-the-sessions-extension-that.patch
+  0002-Avoid-a-stack-overflow-that-could-be-caused-by-a-rec.patch
+  0003-Fix-a-technically-undefined-signed-integer-overflow-.patch
+)
+
+# Makes SQLite's amalgamation (sqlite3.c, sqlite3.h, sqlite3ext.h) in a
+# source tree with its own configure and Makefile, natively: its generators
+# are C programs for the host and Tcl scripts. Output in <tree>.log.
+make_sqlite_amalgamation() {
+  local tree="$1"
+  {
+    (cd "$tree" && ./configure --disable-tcl --disable-readline && nice -n 10 make sqlite3.c)
+  } >"$tree.log" 2>&1 || { log "SQLite's amalgamation failed; see $tree.log"; tail -n 30 "$tree.log" >&2; return 1; }
+}
+
+# Debian's tarball is SQLite's whole source tree, not the amalgamation: the
+# amalgamation is made from a patched copy of it, then compiled by a small
+# CMake project of this repository into a static library.
+build_sqlite() {
+  [ -f "$sqlite_prefix/.complete" ] && return 0
+  mkdir -p "$src_cache"
+  local tarball="$src_cache/sqlite3_$sqlite_version.orig.tar.xz" debian
+  debian="$(find "$src_cache" -maxdepth 1 -name "sqlite3_$sqlite_version-*.debian.tar.xz" | sort -V | tail -n 1)"
+  if [ ! -f "$tarball" ] || [ -z "$debian" ]; then
+    fetch_source_package sqlite3
+    debian="$(find "$src_cache" -maxdepth 1 -name "sqlite3_$sqlite_version-*.debian.tar.xz" | sort -V | tail -n 1)"
+  fi
+  local src="$src_cache/sqlite-$sqlite_version" build="$cache/build/sqlite-$sqlite_version-r$recipe"
+  unpack_upstream "$tarball" "$src"
+  # Patched afresh on every try, so that one stopped halfway leaves no half-patched tree.
+  local tree="$build-amalgamation"
+  rm -rf "$tree" "$build"
+  mkdir -p "$cache/build"
+  cp -a "$src" "$tree"
+  tar -xf "$debian" -C "$tree" debian/patches
+  local patch
+  for patch in "${sqlite_debian_fixes[@]}"; do
+    patch -d "$tree" -p1 --quiet --no-backup-if-mismatch <"$tree/debian/patches/$patch" >&2 ||
+      { log "Debian's $patch does not apply to SQLite $sqlite_version"; return 1; }
+  done
+  log "Cross-building SQLite $sqlite_version for Windows"
+  make_sqlite_amalgamation "$tree"
+  # -O2 as in SQLite's own build and Debian's, not CMake's Release -O3.
+  cross_build SQLite "$root/scripts/windows.d/sqlite" "$build" "$sqlite_prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DSQLITE_AMALGAMATION="$tree"
+}
+
 # GoogleTest from the sources Debian ships with libgtest-dev.
 build_googletest() {
   [ -f "$gtest_prefix/.complete" ] && return 0
@@ -164,6 +220,11 @@ install_licences() {
   if [ ! -d "$hidapi_prefix/licenses" ]; then
     mkdir -p "$hidapi_prefix/licenses"
     cp "$src_cache/hidapi-$hidapi_version"/LICENSE*.txt "$hidapi_prefix/licenses/"
+  fi
+  # SQLite is in the public domain; its LICENSE.md says so.
+  if [ ! -d "$sqlite_prefix/licenses" ]; then
+    mkdir -p "$sqlite_prefix/licenses"
+    cp "$src_cache/sqlite-$sqlite_version/LICENSE.md" "$sqlite_prefix/licenses/"
   fi
 }
 

@@ -73,10 +73,10 @@ head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-
 grep -qx "Copyright: 2026 the uvra developers" "$copyright" || fail "copyright does not name uvra's holders"
 expat="$(awk -v RS= '/^License: Expat\n/' "$copyright" | sed '1d; s/^ //; s/^\.$//')"
 [ "$expat" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] || fail "copyright's Expat text is not LICENSE's"
-for name in Expat LGPL-3 GPL-2 GPL-3.0 BSD-3-clause HIDAPI; do
+for name in Expat LGPL-3 GPL-2 GPL-3.0 BSD-3-clause HIDAPI public-domain; do
   grep -qx "License: $name" "$copyright" || fail "copyright has no paragraph for $name"
 done
-for library in "Qt 6" hidapi; do
+for library in "Qt 6" hidapi SQLite; do
   grep -q "$library" "$copyright" || fail "copyright does not list $library"
 done
 

@@ -32,10 +32,25 @@ stand_in_tarball "$src_cache/qt6-base_${qt_version}+dfsg.orig.tar.xz" "qtbase-ev
   LICENSES/LGPL-3.0-only.txt LICENSES/Qt-Commercial.txt src/3rdparty/wintab/pktdef.h src/3rdparty/zlib/LICENSE
 stand_in_tarball "$src_cache/hidapi_${hidapi_version}.orig.tar.gz" "hidapi-hidapi-$hidapi_version" \
   LICENSE.txt LICENSE-bsd.txt
+stand_in_tarball "$src_cache/sqlite3_${sqlite_version}.orig.tar.xz" "sqlite3-$sqlite_version" LICENSE.md configure
+# Debian's fixes, each a patch that adds a file of its name to the tree.
+for patch in "${sqlite_debian_fixes[@]}"; do
+  mkdir -p "$work/tarballs/debian/patches"
+  printf '%s\n' "--- /dev/null" "+++ b/fixes/$patch" "@@ -0,0 +1 @@" "+applied" >"$work/tarballs/debian/patches/$patch"
+done
+tar -caf "$src_cache/sqlite3_${sqlite_version}-2.debian.tar.xz" -C "$work/tarballs" debian
 
 private_apt() { fail "the set-up wanted to download: $*"; }
-# The build itself is left out; everything it is given must be in place.
+# The builds themselves are left out; everything they are given must be in place.
 builds=()
+make_sqlite_amalgamation() {
+  local tree="$1" patch
+  [ -f "$tree/configure" ] || fail "SQLite: no source tree in $tree"
+  for patch in "${sqlite_debian_fixes[@]}"; do
+    [ -f "$tree/fixes/$patch" ] || fail "SQLite: Debian's $patch is not applied"
+  done
+  touch "$tree/sqlite3.c" "$tree/sqlite3.h" "$tree/sqlite3ext.h"
+}
 cross_build() {
   local name="$1" src="$2" build="$3" prefix="$4"
   shift 4
@@ -44,6 +59,7 @@ cross_build() {
   for option in "$@"; do
     case "$option" in
       -DCMAKE_TOOLCHAIN_FILE=*) [ -f "${option#*=}" ] || fail "$name: no toolchain file ${option#*=}" ;;
+      -DSQLITE_AMALGAMATION=*) [ -f "${option#*=}/sqlite3.c" ] || fail "$name: no amalgamation in ${option#*=}" ;;
     esac
   done
   mkdir -p "$build" "$prefix"
@@ -54,6 +70,7 @@ cross_build() {
 set_up() {
   build_qtbase
   build_hidapi
+  build_sqlite
   build_googletest
   stage_header_libraries
   install_licences
@@ -61,9 +78,10 @@ set_up() {
 
 # Each step as scripts/windows runs it: the first command that fails ends the run.
 set_up
-[ "${builds[*]}" = "Qt hidapi GoogleTest" ] || fail "built: ${builds[*]}"
+[ "${builds[*]}" = "Qt hidapi SQLite GoogleTest" ] || fail "built: ${builds[*]}"
 for f in "$cache/build/toolchain-qtbase-r$recipe.cmake" "$qt_prefix/licenses/LGPL-3.0-only.txt" \
          "$qt_prefix/licenses/3rdparty/zlib/LICENSE" "$hidapi_prefix/licenses/LICENSE-bsd.txt" \
+         "$sqlite_prefix/licenses/LICENSE.md" \
          "$headers_prefix/.complete" "$src_cache/qtbase-$qt_version/src/3rdparty/wintab/wintab.h"; do
   [ -f "$f" ] || fail "missing after the set-up: ${f#"$work"/}"
 done

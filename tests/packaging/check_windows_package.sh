@@ -37,7 +37,7 @@ is_64_bit() {
 check_tree() {  # folder description
   local tree="$1" what="$2" file dll
   for file in "${programs[@]}" platforms/qwindows.dll NOTICE.txt LICENSE.txt licenses/qtbase/LGPL-3.0-only.txt \
-              licenses/hidapi/LICENSE.txt licenses/mingw-w64/gcc-runtime.txt; do
+              licenses/hidapi/LICENSE.txt licenses/sqlite/LICENSE.md licenses/mingw-w64/gcc-runtime.txt; do
     [ -f "$tree/$file" ] || fail "$what lacks $file"
   done
   for file in "$tree"/*.exe "$tree"/*.dll "$tree"/platforms/*.dll "$tree"/styles/*.dll; do

@@ -47,7 +47,7 @@ std::vector<SessionRecord> LogReader::Sessions() {
 void LogReader::Samples(model::WallTime from, model::WallTime to,
                         const std::function<void(const SampleRecord&)>& visit) {
   auto row = db_.Prepare(
-      "SELECT session, seq, t_ms, steady_ms, block FROM sample WHERE t_ms >= ?1 AND t_ms < ?2 ORDER BY session, seq");
+      "SELECT session, seq, t_ms, steady_ms, block FROM sample WHERE t_ms >= ?1 AND t_ms < ?2 ORDER BY id");
   row.Bind(1, Ms(from)).Bind(2, Ms(to));
   while (row.Step()) {
     SampleRecord sample{Place(row), std::nullopt};

@@ -10,47 +10,95 @@ namespace {
 
 std::int64_t Ms(std::chrono::days days) { return std::chrono::milliseconds{days}.count(); }
 
-// Deletes the leading rows of the oldest session in `table` whose session
-// time (start + steady_ms) is before `cutMs`. Rows of a session are in steady
-// order, so the first young row ends the search: nothing younger is touched.
-std::size_t PruneLeading(sqlite::Database& db, const std::string& table, std::int64_t cutMs) {
-  auto oldest = db.Prepare("SELECT t.session, s.started_ms FROM " + table +
-                           " t JOIN session s ON s.id = t.session ORDER BY t.session, t.seq LIMIT 1");
-  if (!oldest.Step()) return 0;
-  const std::int64_t session = oldest.Int(0);
-  const std::int64_t started = oldest.Int(1);
-  auto rows = db.Prepare("SELECT seq, steady_ms FROM " + table + " WHERE session = ?1 ORDER BY seq LIMIT ?2");
-  rows.Bind(1, session).Bind(2, static_cast<std::int64_t>(kPruneStepRows));
+constexpr std::int64_t kSeqBits = 32;
+constexpr std::int64_t kSeqMask = 0xFFFF'FFFF;
+
+// The tables pruned, in the order of PruneProgress::doneBelow. A sample's
+// session and seq live in its rowid (session << 32 | seq); the others have
+// (session, seq) columns with an index.
+constexpr std::array<const char*, 5> kTables = {"sample", "minute", "event", "settings_block", "calibration"};
+
+// Deletes the leading rows of one session in `table` whose session time
+// (start + steady_ms) is before `cutMs`, at most `budget`. A session's rows
+// are in steady order, so the first young row ends the search.
+std::size_t PruneSession(sqlite::Database& db, const std::string& table, std::int64_t session, std::int64_t started,
+                         std::int64_t cutMs, std::size_t budget, bool& empty) {
+  const bool sample = table == "sample";
+  auto rows = db.Prepare(sample ? "SELECT id, steady_ms FROM sample WHERE id BETWEEN ?1 AND ?2 ORDER BY id LIMIT ?3"
+                                : "SELECT seq, steady_ms FROM " + table +
+                                      " WHERE session = ?1 ORDER BY seq LIMIT ?3");
+  const std::int64_t low = sample ? session << kSeqBits : session;
+  rows.Bind(1, low).Bind(3, static_cast<std::int64_t>(budget));
+  if (sample) rows.Bind(2, (session << kSeqBits) | kSeqMask);
   std::optional<std::int64_t> lastOld;
-  while (rows.Step() && started + rows.Int(1) < cutMs) lastOld = rows.Int(0);
+  bool young = false;
+  bool any = false;
+  while (rows.Step()) {
+    any = true;
+    if (started + rows.Int(1) >= cutMs) {
+      young = true;
+      break;
+    }
+    lastOld = rows.Int(0);
+  }
+  empty = !any;
   if (!lastOld) return 0;
-  auto drop = db.Prepare("DELETE FROM " + table + " WHERE session = ?1 AND seq <= ?2");
-  drop.Bind(1, session).Bind(2, *lastOld).Step();
-  return static_cast<std::size_t>(db.Changes());
+  auto drop = db.Prepare(sample ? "DELETE FROM sample WHERE id BETWEEN ?1 AND ?2"
+                                : "DELETE FROM " + table + " WHERE session = ?1 AND seq <= ?2");
+  drop.Bind(1, low).Bind(2, *lastOld).Step();
+  const auto deleted = static_cast<std::size_t>(db.Changes());
+  // Everything this session held was old: it is empty now, unless more came than the budget read.
+  empty = !young && deleted < budget;
+  return deleted;
+}
+
+// Prunes `table` over the sessions begun before the cut (no later one can
+// hold a row older than it), oldest first, within `budget` rows.
+std::size_t PruneTable(sqlite::Database& db, std::size_t index, std::int64_t cutMs, std::size_t budget,
+                       PruneProgress& progress) {
+  std::int64_t& doneBelow = progress.doneBelow[index];
+  auto sessions = db.Prepare(
+      "SELECT id, started_ms, end_reason IS NOT NULL FROM session WHERE id >= ?1 AND started_ms < ?2 ORDER BY id");
+  sessions.Bind(1, doneBelow).Bind(2, cutMs);
+  std::size_t deleted = 0;
+  bool doneSoFar = true;
+  while (deleted < budget && sessions.Step()) {
+    const std::int64_t session = sessions.Int(0);
+    bool empty = false;
+    deleted += PruneSession(db, kTables[index], session, sessions.Int(1), cutMs, budget - deleted, empty);
+    // An ended session left empty gets no more rows: later passes start after it.
+    doneSoFar = doneSoFar && empty && sessions.Int(2) != 0;
+    if (doneSoFar) doneBelow = session + 1;
+  }
+  return deleted;
 }
 
 }  // namespace
 
 std::size_t PruneStep(sqlite::Database& db, const RetentionPolicy& policy, std::int64_t nowMs,
-                      const std::function<void()>& beforeCommit) {
+                      const std::function<void()>& beforeCommit, PruneProgress* progress) {
+  PruneProgress scratch;
+  PruneProgress& done = progress ? *progress : scratch;
   sqlite::Transaction transaction(db);
-  std::size_t deleted = PruneLeading(db, "sample", nowMs - Ms(policy.fullResolution));
+  const std::int64_t sampleCut = nowMs - Ms(policy.fullResolution);
   const std::int64_t longCut = nowMs - Ms(policy.minutes);
-  for (const char* table : {"minute", "event", "settings_block", "calibration"}) {
-    if (deleted >= kPruneStepRows) break;
-    deleted += PruneLeading(db, table, longCut);
+  std::size_t deleted = 0;
+  for (std::size_t index = 0; index < kTables.size() && deleted < kPruneStepRows; ++index) {
+    deleted += PruneTable(db, index, index == 0 ? sampleCut : longCut, kPruneStepRows - deleted, done);
   }
   if (deleted == 0) {
     // Sessions that ended before the long span and have nothing left.
     auto drop = db.Prepare(
-        "DELETE FROM session WHERE coalesce(ended_ms, started_ms) < ?1"
-        " AND NOT EXISTS (SELECT 1 FROM sample WHERE session = session.id)"
-        " AND NOT EXISTS (SELECT 1 FROM minute WHERE session = session.id)"
-        " AND NOT EXISTS (SELECT 1 FROM event WHERE session = session.id)"
-        " AND NOT EXISTS (SELECT 1 FROM settings_block WHERE session = session.id)"
-        " AND NOT EXISTS (SELECT 1 FROM calibration WHERE session = session.id)"
-        " AND id < (SELECT max(id) FROM session)");
-    drop.Bind(1, longCut).Step();
+        "DELETE FROM session WHERE id IN (SELECT id FROM session WHERE end_reason IS NOT NULL"
+        " AND coalesce(ended_ms, started_ms) < ?1"
+        " AND NOT EXISTS (SELECT 1 FROM sample WHERE sample.id BETWEEN session.id << 32 AND"
+        " (session.id << 32) | 0xFFFFFFFF)"
+        " AND NOT EXISTS (SELECT 1 FROM minute WHERE minute.session = session.id)"
+        " AND NOT EXISTS (SELECT 1 FROM event WHERE event.session = session.id)"
+        " AND NOT EXISTS (SELECT 1 FROM settings_block WHERE settings_block.session = session.id)"
+        " AND NOT EXISTS (SELECT 1 FROM calibration WHERE calibration.session = session.id)"
+        " AND id < (SELECT max(id) FROM session) LIMIT ?2)");
+    drop.Bind(1, longCut).Bind(2, static_cast<std::int64_t>(kPruneStepRows)).Step();
     deleted = static_cast<std::size_t>(db.Changes());
   }
   if (beforeCommit && deleted > 0) beforeCommit();

@@ -4,6 +4,7 @@
 // forward ages nothing early and one stepped back reorders nothing. Rows go
 // oldest first in (session, seq) order, a bounded number per transaction.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,15 @@ inline constexpr std::size_t kPruneStepRows = 2000;
 // (session clock, see above) in one transaction; returns how many went, 0
 // when nothing is left to prune.
 // `beforeCommit` runs just before the step commits (tests end the process there).
+// `progress`, kept by the caller between steps, remembers the ended sessions
+// already emptied so that later steps do not look at them again.
+struct PruneProgress {
+  // Per table (sample, minute, event, settings_block, calibration): sessions
+  // below this id hold nothing more to prune.
+  std::array<std::int64_t, 5> doneBelow{};
+};
 std::size_t PruneStep(sqlite::Database& db, const RetentionPolicy& policy, std::int64_t nowMs,
-                      const std::function<void()>& beforeCommit = {});
+                      const std::function<void()>& beforeCommit = {}, PruneProgress* progress = nullptr);
 
 // Gives free pages back to the file system when more than a few are free.
 void ReleaseFreePages(sqlite::Database& db);

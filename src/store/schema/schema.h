@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "store/sqlite/database.h"
 
@@ -13,6 +15,9 @@ namespace store {
 inline constexpr std::int32_t kApplicationId = 0x55565241;
 // The schema this program writes; user_version of the file.
 std::int32_t SchemaVersion();
+// The SQL of each version, from the version before it: step k takes a file
+// from user_version k to k + 1.
+const std::vector<std::string>& SchemaSteps();
 
 // What a file holds before it is opened for writing, read without changing it.
 struct FileSchema {
@@ -24,7 +29,8 @@ struct FileSchema {
 FileSchema Probe(const std::filesystem::path& file, const std::string& vfs = {});
 
 // Sets a fresh file up (auto_vacuum first, then the tables) or brings an
-// older one up to SchemaVersion(), each step in its own transaction.
-void Migrate(sqlite::Database& db);
+// older one up to `upTo`, each step in its own transaction. `beforeCommit`
+// runs just before each step commits (tests end the process there).
+void Migrate(sqlite::Database& db, std::int32_t upTo = SchemaVersion(), const std::function<void()>& beforeCommit = {});
 
 }  // namespace store

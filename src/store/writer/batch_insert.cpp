@@ -16,9 +16,12 @@ void BindStamp(sqlite::Statement& statement, std::int64_t session, const model::
       .Bind(4, static_cast<std::int64_t>(stamp.steady.count()));
 }
 
+// A voltage no cell or battery can show (a garbled block) is left NULL; the
+// block itself keeps what came.
 std::optional<std::int64_t> Millivolts(float volts) {
-  if (!std::isfinite(volts)) return std::nullopt;
-  return static_cast<std::int64_t>(std::llround(static_cast<double>(volts) * 1000.0));
+  const double mv = std::round(static_cast<double>(volts) * 1000.0);
+  if (!std::isfinite(mv) || mv < -1e9 || mv > 1e9) return std::nullopt;
+  return static_cast<std::int64_t>(mv);
 }
 
 std::optional<std::int64_t> Folded(std::int64_t value, bool seen) {
@@ -30,12 +33,10 @@ std::optional<std::int64_t> Folded(std::int64_t value, bool seen) {
 
 BatchInsert::BatchInsert(sqlite::Database& db)
     : db_(db),
-      session_(db.Prepare("INSERT INTO session(started_ms, program, version, adapter_path, adapter_strings)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5)")),
-      sample_(db.Prepare("INSERT OR REPLACE INTO sample(session, seq, t_ms, steady_ms, cell1_mv, cell2_mv,"
-                         " cell3_mv, cell4_mv, battery_mv, temperature_c, highest_cell, lowest_cell, balancing,"
-                         " warning, fault, block) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
-                         " ?14, ?15, ?16)")),
+      session_(db.Prepare("INSERT INTO session(started_ms, alive_ms, program, version, adapter_path,"
+                          " adapter_strings) VALUES (?1, ?1, ?2, ?3, ?4, ?5)")),
+      sample_(db.Prepare("INSERT OR REPLACE INTO sample(id, t_ms, steady_ms, cell1_mv, cell2_mv, cell3_mv, cell4_mv,"
+                         " battery_mv, block) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")),
       minute_(db.Prepare("INSERT OR REPLACE INTO minute(session, seq, t_ms, steady_ms, polls, replies, joined,"
                          " cell1_min_mv, cell1_max_mv, cell2_min_mv, cell2_max_mv, cell3_min_mv, cell3_max_mv,"
                          " cell4_min_mv, cell4_max_mv, spread_min_mv, spread_max_mv, battery_min_mv,"
@@ -47,7 +48,11 @@ BatchInsert::BatchInsert(sqlite::Database& db)
                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")),
       calibration_(db.Prepare("INSERT INTO calibration(session, seq, t_ms, steady_ms, record)"
                               " VALUES (?1, ?2, ?3, ?4, ?5)")),
-      end_(db.Prepare("UPDATE session SET ended_ms = ?2, end_reason = ?3 WHERE id = ?1")) {}
+      end_(db.Prepare("UPDATE session SET ended_ms = ?2, end_reason = ?3, alive_ms = ?4 WHERE id = ?1")),
+      alive_(db.Prepare("UPDATE session SET alive_ms = ?2,"
+                        " ended_ms = CASE WHEN end_reason = 'crashed' THEN NULL ELSE ended_ms END,"
+                        " end_reason = CASE WHEN end_reason = 'crashed' THEN NULL ELSE end_reason END"
+                        " WHERE id = ?1")) {}
 
 std::int64_t BatchInsert::Session(const SessionBeginRow& row) {
   session_.Bind(1, Ms(row.stamp.utc))
@@ -61,24 +66,21 @@ std::int64_t BatchInsert::Session(const SessionBeginRow& row) {
 }
 
 void BatchInsert::Sample(std::int64_t session, const SampleRow& row) {
-  BindStamp(sample_, session, row.stamp);
+  // The rowid packs session and seq; a seq beyond 32 bits (a century of polls) is not kept.
+  if (row.stamp.seq > kSeqMask) return;
+  sample_.Bind(1, SampleId(session, static_cast<std::int64_t>(row.stamp.seq)))
+      .Bind(2, Ms(row.stamp.utc))
+      .Bind(3, static_cast<std::int64_t>(row.stamp.steady.count()));
   if (row.block) {
     const protocol::TStatusBlock& b = *row.block;
-    const std::uint8_t marks = model::SampleMarks(b);
-    sample_.Bind(5, Millivolts(b.Cell1Voltage()))
-        .Bind(6, Millivolts(b.Cell2Voltage()))
-        .Bind(7, Millivolts(b.Cell3Voltage()))
-        .Bind(8, Millivolts(b.Cell4Voltage()))
-        .Bind(9, Millivolts(b.BatteryVoltage()))
-        .Bind(10, std::int64_t{b.Temperature()})
-        .Bind(11, std::int64_t{b.HighestCell()})
-        .Bind(12, std::int64_t{b.LowestCell()})
-        .Bind(13, std::int64_t{marks & 0x0f})
-        .Bind(14, std::int64_t{(marks & model::mark::kWarning) ? 1 : 0})
-        .Bind(15, std::int64_t{(marks & model::mark::kFault) ? 1 : 0})
-        .Bind(16, std::span<const std::uint8_t>(b.bytes));
+    sample_.Bind(4, Millivolts(b.Cell1Voltage()))
+        .Bind(5, Millivolts(b.Cell2Voltage()))
+        .Bind(6, Millivolts(b.Cell3Voltage()))
+        .Bind(7, Millivolts(b.Cell4Voltage()))
+        .Bind(8, Millivolts(b.BatteryVoltage()))
+        .Bind(9, std::span<const std::uint8_t>(b.bytes));
   } else {
-    for (int column = 5; column <= 16; ++column) sample_.BindNull(column);
+    for (int column = 4; column <= 9; ++column) sample_.BindNull(column);
   }
   sample_.Step();
   sample_.Reset();
@@ -124,9 +126,28 @@ void BatchInsert::Calibration(std::int64_t session, const CalibrationRow& row) {
 }
 
 void BatchInsert::End(std::int64_t session, const SessionEndRow& row) {
-  end_.Bind(1, session).Bind(2, Ms(row.stamp.utc)).Bind(3, row.reason);
+  end_.Bind(1, session).Bind(2, Ms(row.stamp.utc)).Bind(3, row.reason).Bind(4, Ms(row.stamp.utc));
   end_.Step();
   end_.Reset();
+}
+
+void BatchInsert::Alive(std::int64_t session, std::int64_t nowMs) {
+  alive_.Bind(1, session).Bind(2, nowMs);
+  alive_.Step();
+  alive_.Reset();
+}
+
+std::int64_t SampleId(std::int64_t session, std::int64_t seq) { return (session << 32) | seq; }
+
+std::size_t MarkCrashedSessions(sqlite::Database& db, std::int64_t staleBeforeMs) {
+  // Ended at its last poll, or at its last sign of life when that is later.
+  auto mark = db.Prepare(
+      "UPDATE session SET end_reason = 'crashed', ended_ms = max(coalesce(alive_ms, started_ms),"
+      " coalesce((SELECT max(t_ms) FROM sample WHERE sample.id BETWEEN session.id << 32 AND"
+      " (session.id << 32) | 0xFFFFFFFF), started_ms))"
+      " WHERE end_reason IS NULL AND coalesce(alive_ms, started_ms) < ?1");
+  mark.Bind(1, staleBeforeMs).Step();
+  return static_cast<std::size_t>(db.Changes());
 }
 
 }  // namespace store

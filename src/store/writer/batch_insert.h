@@ -1,6 +1,7 @@
 #pragma once
 // The INSERTs of the writer, prepared once per connection.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "store/sqlite/database.h"
@@ -8,6 +9,15 @@
 #include "store/writer/pending_rows.h"
 
 namespace store {
+
+inline constexpr std::uint64_t kSeqMask = 0xFFFF'FFFF;
+// A sample's rowid: its session in the high bits, its seq in the low 32.
+std::int64_t SampleId(std::int64_t session, std::int64_t seq);
+
+// Sessions without an end whose writer gave no sign of life since
+// `staleBeforeMs` (UTC) ended without saying so: they are marked crashed.
+// A writer that is still alive takes the mark back at its next sign of life.
+std::size_t MarkCrashedSessions(sqlite::Database& db, std::int64_t staleBeforeMs);
 
 class BatchInsert {
  public:
@@ -21,6 +31,8 @@ class BatchInsert {
   void Settings(std::int64_t session, const SettingsBlockRow& row);
   void Calibration(std::int64_t session, const CalibrationRow& row);
   void End(std::int64_t session, const SessionEndRow& row);
+  // The writer of `session` is alive at `nowMs` (UTC).
+  void Alive(std::int64_t session, std::int64_t nowMs);
 
  private:
   sqlite::Database& db_;
@@ -31,6 +43,7 @@ class BatchInsert {
   sqlite::Statement settings_;
   sqlite::Statement calibration_;
   sqlite::Statement end_;
+  sqlite::Statement alive_;
 };
 
 }  // namespace store

@@ -6,9 +6,7 @@
 #include "store/schema/schema.h"
 
 namespace store {
-namespace {
 
-// log.sqlite3 -> log.sqlite3.damaged-20260316T101502Z, with its -wal and -shm.
 std::filesystem::path MoveAside(const std::filesystem::path& file, std::chrono::system_clock::time_point now) {
   const auto day = std::chrono::floor<std::chrono::days>(now);
   const std::chrono::year_month_day date{day};
@@ -35,10 +33,15 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::chrono::
   return aside;
 }
 
-}  // namespace
+std::string DamagedNotice(const std::filesystem::path& file, const std::string& problem,
+                          const std::filesystem::path& aside) {
+  return "The bench log " + file.string() + " could not be read (" + problem + "). It was moved to " +
+         aside.string() + " and a new log was started.";
+}
 
 OpenedLog OpenLogForWriting(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
-                            std::chrono::system_clock::time_point now, const std::string& vfs) {
+                            std::chrono::system_clock::time_point now, const std::string& vfs,
+                            const std::function<void()>& beforeMigrationCommit) {
   OpenedLog opened;
   const FileSchema found = Probe(file, vfs);
   switch (found.kind) {
@@ -50,9 +53,8 @@ OpenedLog OpenLogForWriting(const std::filesystem::path& file, std::chrono::mill
     case FileSchema::Kind::Unreadable:
     case FileSchema::Kind::Foreign: {
       const auto aside = MoveAside(file, now);
-      opened.notice = "The bench log " + file.string() + " could not be read (" +
-                      (found.kind == FileSchema::Kind::Foreign ? std::string("it is not a bench log") : found.problem) +
-                      "). It was moved to " + aside.string() + " and a new log was started.";
+      opened.notice =
+          DamagedNotice(file, found.kind == FileSchema::Kind::Foreign ? "it is not a bench log" : found.problem, aside);
       break;
     }
     default: break;
@@ -61,10 +63,14 @@ OpenedLog OpenLogForWriting(const std::filesystem::path& file, std::chrono::mill
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   sqlite::Database db(file, sqlite::Database::Mode::Create, vfs);
   db.SetBusyTimeout(static_cast<int>(busyTimeout.count()));
+  // Before WAL, which writes the first page: auto_vacuum is fixed by then.
+  if (found.kind == FileSchema::Kind::Missing || found.kind == FileSchema::Kind::Empty || !opened.notice.empty()) {
+    db.Exec("PRAGMA auto_vacuum = INCREMENTAL");
+  }
   db.Exec("PRAGMA journal_mode = WAL");
   // Durable across a crash of the program; a power loss may take the last commits.
   db.Exec("PRAGMA synchronous = NORMAL");
-  Migrate(db);
+  Migrate(db, SchemaVersion(), beforeMigrationCommit);
   opened.db = std::move(db);
   return opened;
 }

@@ -22,6 +22,19 @@ struct Overload : F... {
 template <class... F>
 Overload(F...) -> Overload<F...>;
 
+// JSON as text; a string that is not UTF-8 is kept with its bad bytes replaced
+// rather than thrown on the caller's thread.
+std::string JsonText(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool DamagedFile(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+
 const model::JournalStamp& StampOf(const PendingRow& row) {
   return std::visit([](const auto& r) -> const model::JournalStamp& { return r.stamp; }, row.row);
 }
@@ -66,7 +79,7 @@ void LogWriter::Poll(const model::JournalStamp& stamp, const protocol::TStatusBl
 }
 
 void LogWriter::Event(const model::JournalStamp& stamp, model::JournalEvent event, const nlohmann::json& detail) {
-  Queue(EventRow{stamp, std::string(model::JournalEventName(event)), detail.dump()}, true);
+  Queue(EventRow{stamp, std::string(model::JournalEventName(event)), JsonText(detail)}, true);
 }
 
 void LogWriter::Settings(const model::JournalStamp& stamp, model::SettingsDirection direction,
@@ -76,7 +89,7 @@ void LogWriter::Settings(const model::JournalStamp& stamp, model::SettingsDirect
 }
 
 void LogWriter::Calibration(const model::JournalStamp& stamp, const nlohmann::json& record) {
-  Queue(CalibrationRow{stamp, record.dump()}, true);
+  Queue(CalibrationRow{stamp, JsonText(record)}, true);
 }
 
 void LogWriter::EndSession(const model::JournalStamp& stamp, std::string_view reason) {
@@ -158,7 +171,11 @@ bool LogWriter::Open() {
   if (readOnly_) return false;
   if (std::chrono::steady_clock::now() < nextOpen_) return false;
   try {
-    OpenedLog opened = OpenLogForWriting(options_.file, options_.busyTimeout, std::chrono::system_clock::now(), options_.vfs);
+    const std::function<void()> migrating = [this] {
+      if (options_.atStage) options_.atStage(WriterStage::MigrationStepApplied);
+    };
+    OpenedLog opened =
+        OpenLogForWriting(options_.file, options_.busyTimeout, std::chrono::system_clock::now(), options_.vfs, migrating);
     if (!opened.db) {
       {
         std::lock_guard lock(mutex_);
@@ -174,6 +191,7 @@ bool LogWriter::Open() {
       for (auto& [number, session] : sessions_) session.id.reset();
       Report({LogStatus::State::Logging, opened.notice});
     }
+    MarkCrashed();
     return true;
   } catch (const sqlite::Error& e) {
     Failed(e.code(), e.what());
@@ -184,10 +202,13 @@ bool LogWriter::Open() {
 }
 
 bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
-  if (batch.empty() && !closing) return true;
+  // With nothing to write, an open file still hears that its sessions are alive now and then.
+  const bool quiet = std::chrono::steady_clock::now() - aliveAt_ < options_.aliveEvery;
+  if (batch.empty() && !closing && (!db_ || quiet)) return true;
   if (!Open()) return false;
   // What a failed batch must not leave behind: the minutes folded and the ids taken.
   std::map<std::uint32_t, Session> before = sessions_;
+  const std::size_t refusedBefore = refusedRows_;
   try {
     BatchInsert insert(*db_);
     sqlite::Transaction transaction(*db_);
@@ -198,18 +219,27 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
         if (auto minute = session.minutes.Close(); minute && session.id) insert.Minute(*session.id, *minute);
       }
     }
+    const std::int64_t now = NowMs();
+    for (auto& [number, session] : sessions_) {
+      if (session.id && !session.ended) insert.Alive(*session.id, now);
+    }
     if (options_.atStage) options_.atStage(WriterStage::BatchInserted);
     transaction.Commit();
+    aliveAt_ = std::chrono::steady_clock::now();
   } catch (const sqlite::Error& e) {
     sessions_ = std::move(before);
-    if (e.primary() == SQLITE_CONSTRAINT) {
-      // A row the file refuses would block every batch after it: it is dropped.
-      Report({LogStatus::State::Failing, "The bench log refused a row and dropped its batch: " + std::string(e.what())});
-      return true;
-    }
-    Failed(e.code(), e.what());
+    refusedRows_ = refusedBefore;
     db_.reset();  // reopened at the next try, which also finds a file that changed meanwhile
+    if (DamagedFile(e.code())) {
+      Damaged(e.what());
+    } else {
+      Failed(e.code(), e.what());
+    }
     return false;
+  }
+  if (refusedRows_ > refusedBefore) {
+    Report({status_.state, std::to_string(refusedRows_ - refusedBefore) + " rows were refused by the bench log (" +
+                               options_.file.string() + ") and left out."});
   }
   std::size_t dropped = 0;
   {
@@ -238,6 +268,17 @@ void LogWriter::WriteRow(BatchInsert& insert, const PendingRow& row) {
   if (found == sessions_.end()) return;  // a row before any session: nowhere to put it
   const std::int64_t id = SessionId(insert, row.session);
   Session& session = found->second;
+  try {
+    WriteRowOf(insert, id, session, row);
+  } catch (const sqlite::Error& e) {
+    // A row the file refuses is left out (the statement alone is undone);
+    // it must not hold back every row after it.
+    if (e.primary() != SQLITE_CONSTRAINT) throw;
+    ++refusedRows_;
+  }
+}
+
+void LogWriter::WriteRowOf(BatchInsert& insert, std::int64_t id, Session& session, const PendingRow& row) {
   const model::JournalStamp& stamp = StampOf(row);
   // Retention's now is the current session's own time: a session begun after
   // the clock was stepped back makes older sessions look younger, never older.
@@ -256,6 +297,7 @@ void LogWriter::WriteRow(BatchInsert& insert, const PendingRow& row) {
                  [&](const SessionEndRow& end) {
                    if (auto minute = session.minutes.Close()) insert.Minute(id, *minute);
                    insert.End(id, end);
+                   session.ended = true;
                  },
              },
              row.row);
@@ -268,8 +310,9 @@ void LogWriter::Prune(bool toTheEnd) {
     const std::function<void()> beforeCommit = [this] {
       if (options_.atStage) options_.atStage(WriterStage::PruneStepDeleted);
     };
+    MarkCrashed();
     for (;;) {
-      if (PruneStep(*db_, options_.retention, nowMs_, beforeCommit) == 0) break;
+      if (PruneStep(*db_, options_.retention, nowMs_, beforeCommit, &pruned_) == 0) break;
       // Rows that must go in at once go first; pruning goes on after them.
       std::lock_guard lock(mutex_);
       if ((urgent_ || stop_) && !toTheEnd) return;
@@ -277,8 +320,43 @@ void LogWriter::Prune(bool toTheEnd) {
     ReleaseFreePages(*db_);
     prunedAtMs_ = nowMs_;
   } catch (const sqlite::Error& e) {
-    Failed(e.code(), e.what());
     db_.reset();
+    if (DamagedFile(e.code())) {
+      Damaged(e.what());
+    } else {
+      Failed(e.code(), e.what());
+    }
+  }
+}
+
+void LogWriter::MarkCrashed() {
+  const auto stale = std::chrono::duration_cast<std::chrono::milliseconds>(3 * options_.aliveEvery).count();
+  try {
+    MarkCrashedSessions(*db_, NowMs() - stale);
+  } catch (const sqlite::Error&) {
+    // Only a mark; the next pass tries again.
+  }
+}
+
+void LogWriter::Damaged(const std::string& what) {
+  // The file is checked whole before it is given up: a damaged page seen by
+  // one statement is damage, a busy or failing disk is not.
+  try {
+    sqlite::Database check(options_.file, sqlite::Database::Mode::ReadOnly, options_.vfs);
+    auto lines = check.Prepare("PRAGMA quick_check(1)");
+    if (lines.Step() && lines.Text(0) == "ok") {
+      Failed(SQLITE_CORRUPT, what);
+      return;
+    }
+  } catch (const sqlite::Error&) {
+  }
+  try {
+    const auto aside = MoveAside(options_.file, std::chrono::system_clock::now());
+    for (auto& [number, session] : sessions_) session.id.reset();
+    pruned_ = {};
+    Report({LogStatus::State::Logging, DamagedNotice(options_.file, "the file is damaged", aside)});
+  } catch (const std::filesystem::filesystem_error&) {
+    Failed(SQLITE_CORRUPT, what);
   }
 }
 

@@ -34,7 +34,7 @@
 namespace store {
 
 // Moments inside the writer thread, for tests that end the process there.
-enum class WriterStage { BatchInserted, PruneStepDeleted };
+enum class WriterStage { BatchInserted, PruneStepDeleted, MigrationStepApplied };
 
 struct WriterOptions {
   std::filesystem::path file;
@@ -42,6 +42,10 @@ struct WriterOptions {
   std::chrono::milliseconds commitEvery{2000};
   std::chrono::milliseconds busyTimeout{1000};
   std::chrono::milliseconds retryEvery{5000};
+  // How often a writer with nothing to write still marks its session alive;
+  // a session without end and without a sign of life for three times this
+  // is taken as crashed by any writer of the file.
+  std::chrono::milliseconds aliveEvery{30'000};
   // About a day of polls every 800 ms.
   std::size_t maxPendingPolls = 112'000;
   // Called from the writer thread whenever the status changes or there is
@@ -78,6 +82,7 @@ class LogWriter final : public model::Journal {
     SessionBeginRow begin;
     std::optional<std::int64_t> id;  // in the file, once written
     MinuteFold minutes;
+    bool ended = false;
   };
 
   void Queue(PendingRow::Row row, bool urgent, bool newSession = false);
@@ -86,10 +91,14 @@ class LogWriter final : public model::Journal {
   // Writes one batch; false (rows not written) when the file failed.
   bool Write(const std::vector<PendingRow>& batch, bool closing);
   void WriteRow(class BatchInsert& insert, const PendingRow& row);
+  void WriteRowOf(class BatchInsert& insert, std::int64_t id, Session& session, const PendingRow& row);
   std::int64_t SessionId(class BatchInsert& insert, std::uint32_t session);
   bool Open();
   void Prune(bool toTheEnd);
   void Failed(int code, const std::string& what);
+  // A file found damaged while writing: moved aside, a fresh one next time.
+  void Damaged(const std::string& what);
+  void MarkCrashed();
   void Report(LogStatus status);
 
   const WriterOptions options_;
@@ -114,6 +123,9 @@ class LogWriter final : public model::Journal {
   std::map<std::uint32_t, Session> sessions_;
   std::int64_t nowMs_ = 0;  // the newest row's session time: started + steady
   std::int64_t prunedAtMs_ = 0;
+  PruneProgress pruned_;
+  std::chrono::steady_clock::time_point aliveAt_{};
+  std::size_t refusedRows_ = 0;
   std::chrono::steady_clock::time_point nextOpen_{};
 
   std::thread thread_;

@@ -248,7 +248,11 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
   }
   if (status_.state == LogStatus::State::Failing) {
     std::string words = "The bench log is written again (" + options_.file.string() + ").";
-    if (dropped > 0) words += " " + std::to_string(dropped) + " polls could not be kept meanwhile.";
+    if (dropped > 0) {
+      words += ' ';
+      words += std::to_string(dropped);
+      words += " polls could not be kept meanwhile.";
+    }
     Report({LogStatus::State::Logging, words});
   }
   return true;

@@ -130,7 +130,7 @@ TEST(LogKilled, KilledAtEveryMomentLeavesASoundFileMissingAtMostTheOpenBatch) {
 // Killed at moments of the clock while it logs as fast as it can: the child
 // tells the parent through a pipe how many polls each committed batch made it.
 TEST(LogKilled, KilledWhileLoggingFastLosesAtMostOneBatch) {
-  for (const auto after : {3ms, 15ms, 40ms, 90ms}) {
+  for (const auto after : {1ms, 3ms, 8ms, 15ms, 40ms, 90ms}) {
     SCOPED_TRACE(std::to_string(after.count()) + " ms");
     TempFolder folder;
     const auto file = folder / "log.sqlite3";

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "sim/controller_model.h"
 #include "store/query/log_reader.h"
@@ -34,7 +33,7 @@ struct Source {
 
 std::filesystem::path Folder() {
   static const auto folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("uvra-bench-store-" + std::to_string(::getpid()));
+    auto path = std::filesystem::temp_directory_path() / ("uvra-bench-store-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;

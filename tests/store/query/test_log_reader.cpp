@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "store/query/log_reader.h"
 #include "store/writer/log_writer.h"
 #include "support/store_fixture.h"

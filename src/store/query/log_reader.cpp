@@ -1,6 +1,7 @@
 #include "store/query/log_reader.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <system_error>
 
 #include "store/sqlite/error.h"
@@ -150,10 +151,19 @@ std::vector<std::string> LogReader::IntegrityCheck() {
 }
 
 void LogReader::Backup(const std::filesystem::path& to) {
-  auto statement = db_.Prepare("VACUUM INTO ?1");
-  const std::u8string name = to.u8string();
-  statement.Bind(1, std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
-  statement.Step();
+  // SQLite's online backup, not VACUUM INTO: that fails on a read-only
+  // connection to tables with computed columns (SQLite 3.40). The copy is
+  // taken in one step, so it is the file of one moment.
+  std::error_code error;
+  if (std::filesystem::exists(to, error) && std::filesystem::file_size(to, error) > 0) {
+    throw sqlite::Error(SQLITE_CANTOPEN, "copying the log: " + to.string() + " exists already");
+  }
+  sqlite::Database target(to, sqlite::Database::Mode::Create);
+  sqlite3_backup* copy = sqlite3_backup_init(target.Handle(), "main", db_.Handle(), "main");
+  if (!copy) sqlite::Check(sqlite3_errcode(target.Handle()), target.Handle(), "copying the log");
+  const int rc = sqlite3_backup_step(copy, -1);
+  sqlite3_backup_finish(copy);
+  if (rc != SQLITE_DONE) sqlite::Check(rc, target.Handle(), "copying the log");
 }
 
 }  // namespace store

@@ -98,7 +98,8 @@ class LogReader {
   LogStats Stats();
   // "ok", or what SQLite found wrong, one line each.
   std::vector<std::string> IntegrityCheck();
-  // A compact, consistent copy made by SQLite while the log may be written.
+  // A consistent copy made by SQLite while the log may be written; `to` must
+  // not exist yet (or be empty).
   void Backup(const std::filesystem::path& to);
 
  private:

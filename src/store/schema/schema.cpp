@@ -117,6 +117,8 @@ bool Unreadable(int primary) {
   return primary == 26 /* SQLITE_NOTADB */ || primary == 11 /* SQLITE_CORRUPT */;
 }
 
+FileSchema ProbeReadOnly(const std::filesystem::path& file, const std::string& vfs);
+
 }  // namespace
 
 const std::vector<std::string>& SchemaSteps() {
@@ -129,6 +131,24 @@ const std::vector<std::string>& SchemaSteps() {
 std::int32_t SchemaVersion() { return static_cast<std::int32_t>(SchemaSteps().size()); }
 
 FileSchema Probe(const std::filesystem::path& file, const std::string& vfs) {
+  try {
+    return ProbeReadOnly(file, vfs);
+  } catch (const sqlite::Error& e) {
+    if (e.primary() != 8 /* SQLITE_READONLY */) throw;
+  }
+  // A program ended in the middle of a commit left a journal that a
+  // read-only connection cannot roll back: a writing one does, which gives
+  // the file back as it was before that commit.
+  {
+    sqlite::Database recover(file, sqlite::Database::Mode::ReadWrite, vfs);
+    recover.QueryInt("SELECT count(*) FROM sqlite_schema");
+  }
+  return ProbeReadOnly(file, vfs);
+}
+
+namespace {
+
+FileSchema ProbeReadOnly(const std::filesystem::path& file, const std::string& vfs) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return {};
   const auto size = std::filesystem::file_size(file, error);
@@ -161,6 +181,8 @@ FileSchema Probe(const std::filesystem::path& file, const std::string& vfs) {
     throw;
   }
 }
+
+}  // namespace
 
 void Migrate(sqlite::Database& db, std::int32_t upTo, const std::function<void()>& beforeCommit) {
   auto version = static_cast<std::int32_t>(db.QueryInt("PRAGMA user_version"));

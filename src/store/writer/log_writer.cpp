@@ -33,6 +33,15 @@ std::int64_t NowMs() {
       .count();
 }
 
+// A settings write or a calibration is worth a sync of its own: it survives a
+// power loss too, where a poll may not.
+bool Valuable(const std::vector<PendingRow>& batch) {
+  return std::any_of(batch.begin(), batch.end(), [](const PendingRow& row) {
+    if (const auto* settings = std::get_if<SettingsBlockRow>(&row.row)) return settings->direction == "written";
+    return std::holds_alternative<CalibrationRow>(row.row);
+  });
+}
+
 bool DamagedFile(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
 
 const model::JournalStamp& StampOf(const PendingRow& row) {
@@ -209,7 +218,9 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
   // What a failed batch must not leave behind: the minutes folded and the ids taken.
   std::map<std::uint32_t, Session> before = sessions_;
   const std::size_t refusedBefore = refusedRows_;
+  const bool valuable = Valuable(batch);
   try {
+    if (valuable) db_->Exec("PRAGMA synchronous = FULL");
     BatchInsert insert(*db_);
     sqlite::Transaction transaction(*db_);
     for (const PendingRow& row : batch) WriteRow(insert, row);
@@ -225,6 +236,7 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
     }
     if (options_.atStage) options_.atStage(WriterStage::BatchInserted);
     transaction.Commit();
+    if (valuable) db_->Exec("PRAGMA synchronous = NORMAL");
     aliveAt_ = std::chrono::steady_clock::now();
   } catch (const sqlite::Error& e) {
     sessions_ = std::move(before);
@@ -248,7 +260,11 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
   }
   if (status_.state == LogStatus::State::Failing) {
     std::string words = "The bench log is written again (" + options_.file.string() + ").";
-    if (dropped > 0) words += " " + std::to_string(dropped) + " polls could not be kept meanwhile.";
+    if (dropped > 0) {
+      words += ' ';
+      words += std::to_string(dropped);
+      words += " polls could not be kept meanwhile.";
+    }
     Report({LogStatus::State::Logging, words});
   }
   return true;

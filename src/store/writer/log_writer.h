@@ -9,7 +9,12 @@
 // I/O error) the rows wait in memory (the oldest polls go beyond
 // maxPendingPolls), onStatus is told once in plain words, the writer tries
 // again every retryEvery, and onStatus is told once more when rows reach the
-// file again. Nothing already committed is lost.
+// file again. Nothing already committed is lost. A file found damaged is
+// moved aside and a fresh one begun.
+//
+// Each commit marks the writer's sessions alive; a session without an end
+// whose writer has been silent for three aliveEvery is marked crashed by
+// whichever writer of the file notices (at its open and once a minute).
 
 #include <chrono>
 #include <condition_variable>

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "model/journal/journal.h"
@@ -25,9 +24,11 @@ namespace store_test {
 class TempFolder {
  public:
   TempFolder() {
+    // Unique across the test processes that ctest runs side by side.
     static int count = 0;
     path_ = std::filesystem::temp_directory_path() /
-            ("uvra-store-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+            ("uvra-store-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+             std::to_string(++count));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

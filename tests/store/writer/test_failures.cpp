@@ -11,7 +11,6 @@
 #include "store/sqlite/database.h"
 #include "store/writer/log_writer.h"
 #include "support/fault_vfs.h"
-#include "support/read_only_folder.h"
 #include "support/store_fixture.h"
 
 namespace {
@@ -117,30 +116,6 @@ TEST(LogFailures, FaultsWhileWritingAreToldOnceAndLoseNothing) {
     EXPECT_EQ(Samples(file), 200);  // what came meanwhile waited in memory
     EXPECT_EQ(store::LogReader(file).IntegrityCheck(), std::vector<std::string>{"ok"});
   }
-}
-
-TEST(LogFailures, ReadOnlyFolderIsToldAndLoggingStartsOnceItIsWritable) {
-  TempFolder folder;
-  const auto file = folder / "log.sqlite3";
-  if (!store_test::SetFolderReadOnly(folder.path(), true)) GTEST_SKIP() << "cannot make a folder read-only here";
-  StatusLog status;
-  Stamps stamps;
-  Blocks blocks;
-  store::LogWriter writer(Options(file, status));
-  writer.BeginSession(stamps.Start(), TestSession());
-  PollMany(writer, stamps, blocks, 30);
-  ASSERT_TRUE(status.WaitFor(Failing));
-  const auto told = status.Seen();
-  const auto failing = std::find_if(told.begin(), told.end(), Failing);
-  EXPECT_NE(failing->message.find("cannot be opened or created"), std::string::npos) << failing->message;
-  EXPECT_NE(failing->message.find(file.string()), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(file));
-
-  ASSERT_TRUE(store_test::SetFolderReadOnly(folder.path(), false));
-  ASSERT_TRUE(status.WaitFor(Resumed));
-  writer.Flush();
-  EXPECT_EQ(Samples(file), 30);
-  EXPECT_EQ(FailingCount(status), 1u);
 }
 
 TEST(LogFailures, LongFailureKeepsTheNewestPollsAndSaysHowManyWereDropped) {

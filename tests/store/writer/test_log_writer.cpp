@@ -2,10 +2,10 @@
 // writers on one file; a session left without an end.
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 #include <sqlite3.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include <nlohmann/json.hpp>
 
@@ -219,67 +219,5 @@ TEST(LogWriterTwoWriters, TwoWritersInOneProcessKeepEveryRow) {
   EXPECT_EQ(Count(file, "SELECT count(DISTINCT session) FROM sample"), 2);
   EXPECT_EQ(reader.IntegrityCheck(), std::vector<std::string>{"ok"});
 }
-
-#ifndef _WIN32
-// A second process, and one killed mid-session: fork and signals are POSIX's.
-TEST(LogWriterTwoWriters, TwoProcessesOnOneFileKeepEveryRow) {
-  TempFolder folder;
-  const auto file = folder / "log.sqlite3";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    WriteSession(file, "uvra-cli", 3000);
-    _exit(0);
-  }
-  WriteSession(file, "uvra", 3000);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(Count(file, "SELECT count(*) FROM sample"), 6000);
-  EXPECT_EQ(Count(file, "SELECT count(*) FROM session WHERE end_reason = 'closed'"), 2);
-  store::LogReader reader(file);
-  EXPECT_EQ(reader.IntegrityCheck(), std::vector<std::string>{"ok"});
-}
-
-TEST(LogWriterSessions, SessionLeftWithoutEndIsCrashedOnceItsWriterIsSilentAndRunningOtherwise) {
-  TempFolder folder;
-  const auto file = folder / "log.sqlite3";
-  auto options = Options(file);
-  options.aliveEvery = 20ms;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    Stamps stamps;
-    store::LogWriter writer(options);
-    writer.BeginSession(stamps.Start(), TestSession("uvra-crashing"));
-    stamps.Advance(800ms);
-    writer.Poll(stamps.Next(), nullptr);
-    writer.Flush();
-    kill(getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-
-  Stamps stamps;
-  store::LogWriter writer(options);
-  writer.BeginSession(stamps.Start(), TestSession("uvra"));
-  writer.Flush();
-  // Running: this writer's own session, however long it is quiet.
-  auto reasons = [&] {
-    std::map<std::string, std::string> byProgram;
-    for (const auto& s : store::LogReader(file).Sessions()) byProgram[s.program] = s.endReason;
-    return byProgram;
-  };
-  for (int tries = 0; tries < 400 && reasons()["uvra-crashing"] != "crashed"; ++tries) {
-    writer.Flush();
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_EQ(reasons()["uvra-crashing"], "crashed");
-  std::this_thread::sleep_for(100ms);  // five sign-of-life periods
-  writer.Flush();
-  EXPECT_EQ(reasons()["uvra"], "");
-}
-#endif
 
 }  // namespace

@@ -224,11 +224,15 @@ TEST_F(LogTest, EventsTellStartStopGapsAndWarnings) {
   const std::vector<std::string> expected{"program_started", "adapter_found", "warning_began", "program_stopped",
                                           "program_started", "adapter_found", "no_reply_began", "program_stopped"};
   EXPECT_EQ(kinds, expected);
-  // A poll without a reply is a line with its time and nothing else.
+  // A poll without a reply is kept: a JSON line with its time and nothing
+  // else, and left out of the CSV, as the window's saved history leaves it.
+  ASSERT_EQ(Run({"log", "show", "--format", "json", "--session", "2"}), 0) << err.str();
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["time"], "2026-12-16T03:41:08.123Z");
+  EXPECT_TRUE(nlohmann::json::parse(lines[0])["battery_voltage"].is_null());
   ASSERT_EQ(Run({"log", "show", "--format", "csv", "--session", "2"}), 0) << err.str();
-  const auto rows = Lines(out.str());
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1], "2026-12-16T03:41:08.123Z" + std::string(23, ','));
+  EXPECT_EQ(Lines(out.str()).size(), 1u);  // the header alone
 }
 
 TEST_F(LogTest, AnAdapterUnpluggedDuringAWatchIsLostAndFoundAgain) {

@@ -1,7 +1,9 @@
 // uvra-cli log show: the polls of a span as status writes them, so that one
 // tool reads both: the CSV has exactly status --format csv's columns, the
 // JSON lines its fields, the influx lines their time stamps (for back-filling
-// a database). A poll that brought no reply is a line with its time only.
+// a database). A poll that brought no reply is a line of its own in text and
+// JSON; the CSV and influx lines leave it out, as the window's saved history
+// and status --format csv do, so a logged day's CSV is the window's CSV of it.
 
 #include <CLI/CLI.hpp>
 
@@ -20,9 +22,9 @@ namespace cli {
 namespace {
 
 constexpr const char* kShowFooter =
-    "--format csv has the columns of status --format csv (a poll without a reply: its time, the rest empty);\n"
-    "json one object a line with the session; influx the lines of status --format influx with the poll's own\n"
-    "time stamp (polls without a reply are left out); text one line per poll.\n";
+    "--format csv has the columns of status --format csv; json one object a line with the session (a poll\n"
+    "without a reply: its time, the rest null); influx the lines of status --format influx with the poll's\n"
+    "own time stamp; text one line per poll. csv and influx leave out the polls without a reply.\n";
 
 std::string Volts(float value) { return platform::FormatFixed(value, 5, 2, '.'); }
 
@@ -66,8 +68,7 @@ class LogShowCommand final : public LogReadingCommand {
       switch (context.format) {
         case Format::Text: out << TextLine(sample) << '\n'; break;
         case Format::Csv:
-          out << model::StatusCsvLine(sample.block ? model::StatusRecord(*sample.block, time) : GapRecord(time))
-              << '\n';
+          if (sample.block) out << model::StatusCsvLine(model::StatusRecord(*sample.block, time)) << '\n';
           break;
         case Format::Json: {
           nlohmann::ordered_json record = sample.block ? model::StatusRecord(*sample.block, time) : GapRecord(time);

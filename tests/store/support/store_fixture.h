@@ -17,7 +17,9 @@
 #include "model/journal/journal.h"
 #include "protocol/status_block.h"
 #include "sim/controller_model.h"
+#include "store/sqlite/database.h"
 #include "store/writer/log_status.h"
+#include "store/writer/log_writer.h"
 
 namespace store_test {
 
@@ -123,6 +125,39 @@ class StatusLog {
 
 inline model::SessionInfo TestSession(std::string program = "uvra-test") {
   return {std::move(program), "1.0", "/dev/hidraw3", "N-ORBE QL5 USB Adapter"};
+}
+
+// A writer that commits at once and waits long for a lock, as tests want.
+inline store::WriterOptions QuickOptions(const std::filesystem::path& file) {
+  using namespace std::chrono_literals;
+  store::WriterOptions options;
+  options.file = file;
+  options.commitEvery = 5ms;
+  options.retryEvery = 5ms;
+  options.busyTimeout = 2000ms;
+  return options;
+}
+
+// One number the query gives, read from the file.
+inline std::int64_t Count(const std::filesystem::path& file, const std::string& sql) {
+  store::sqlite::Database db(file, store::sqlite::Database::Mode::ReadOnly);
+  return db.QueryInt(sql);
+}
+
+// A whole session of `polls` polls 800 ms apart, a warning every 50th, ended cleanly.
+inline void WriteSession(const std::filesystem::path& file, const std::string& program, int polls) {
+  using namespace std::chrono_literals;
+  Stamps stamps;
+  Blocks blocks;
+  store::LogWriter writer(QuickOptions(file));
+  writer.BeginSession(stamps.Start(), TestSession(program));
+  for (int i = 0; i < polls; ++i) {
+    stamps.Advance(800ms);
+    const auto block = blocks.Next();
+    writer.Poll(stamps.Next(), &block);
+    if (i % 50 == 0) writer.Event(stamps.Next(), model::JournalEvent::WarningBegan, nlohmann::json::object());
+  }
+  writer.EndSession(stamps.Next(), "closed");
 }
 
 }  // namespace store_test

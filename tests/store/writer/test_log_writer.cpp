@@ -20,16 +20,10 @@ using namespace std::chrono_literals;
 using store_test::Blocks;
 using store_test::Stamps;
 using store_test::TempFolder;
+using store_test::Count;
 using store_test::TestSession;
-
-store::WriterOptions Options(const std::filesystem::path& file) {
-  store::WriterOptions options;
-  options.file = file;
-  options.commitEvery = 5ms;
-  options.retryEvery = 5ms;
-  options.busyTimeout = 2000ms;
-  return options;
-}
+using store_test::WriteSession;
+using store_test::QuickOptions;
 
 model::WallTime Wall(std::int64_t ms) { return model::WallTime{std::chrono::milliseconds{ms}}; }
 const model::WallTime kAllFrom = Wall(0);
@@ -39,11 +33,6 @@ std::vector<store::SampleRecord> AllSamples(store::LogReader& reader) {
   std::vector<store::SampleRecord> samples;
   reader.Samples(kAllFrom, kAllTo, [&](const store::SampleRecord& s) { samples.push_back(s); });
   return samples;
-}
-
-std::int64_t Count(const std::filesystem::path& file, const std::string& sql) {
-  store::sqlite::Database db(file, store::sqlite::Database::Mode::ReadOnly);
-  return db.QueryInt(sql);
 }
 
 TEST(LogWriterRoundTrip, EveryRowKindComesBackInOrderWithItsSession) {
@@ -56,7 +45,7 @@ TEST(LogWriterRoundTrip, EveryRowKindComesBackInOrderWithItsSession) {
   for (std::size_t i = 0; i < settings.bytes.size(); ++i) settings.bytes[i] = static_cast<std::uint8_t>(i * 3);
   const nlohmann::json calibration = {{"factors_before", {1.0, 1.0, 1.0, 1.0}}, {"factors_after", {1.01, 0.99, 1.0, 1.0}}};
   {
-    store::LogWriter writer(Options(file));
+    store::LogWriter writer(QuickOptions(file));
     writer.BeginSession(stamps.Start(), TestSession());
     writer.Event(stamps.Next(), model::JournalEvent::ProgramStarted, nlohmann::json::object());
     writer.Event(stamps.Next(), model::JournalEvent::AdapterFound, {{"path", "/dev/hidraw3"}});
@@ -164,7 +153,7 @@ TEST(LogWriterRoundTrip, DetailThatIsNotUtf8IsKeptNotThrown) {
   const auto file = folder / "log.sqlite3";
   Stamps stamps;
   {
-    store::LogWriter writer(Options(file));
+    store::LogWriter writer(QuickOptions(file));
     writer.BeginSession(stamps.Start(), TestSession());
     EXPECT_NO_THROW(writer.Event(stamps.Next(), model::JournalEvent::AdapterFound, {{"strings", "Ma\xff" "ker"}}));
   }
@@ -177,7 +166,7 @@ TEST(LogWriterRoundTrip, FreshFileIsMarkedAndSetUp) {
   const auto file = folder / "sub" / "log.sqlite3";  // the folder is made too
   Stamps stamps;
   {
-    store::LogWriter writer(Options(file));
+    store::LogWriter writer(QuickOptions(file));
     writer.BeginSession(stamps.Start(), TestSession());
     writer.Flush();
     store::sqlite::Database db(file, store::sqlite::Database::Mode::ReadOnly);
@@ -188,21 +177,6 @@ TEST(LogWriterRoundTrip, FreshFileIsMarkedAndSetUp) {
     ASSERT_TRUE(mode.Step());
     EXPECT_EQ(mode.Text(0), "wal");
   }
-}
-
-// Polls from two writers at once, in one process and from a second process.
-void WriteSession(const std::filesystem::path& file, const std::string& program, int polls) {
-  Stamps stamps;
-  Blocks blocks;
-  store::LogWriter writer(Options(file));
-  writer.BeginSession(stamps.Start(), TestSession(program));
-  for (int i = 0; i < polls; ++i) {
-    stamps.Advance(800ms);
-    const auto block = blocks.Next();
-    writer.Poll(stamps.Next(), &block);
-    if (i % 50 == 0) writer.Event(stamps.Next(), model::JournalEvent::WarningBegan, nlohmann::json::object());
-  }
-  writer.EndSession(stamps.Next(), "closed");
 }
 
 TEST(LogWriterTwoWriters, TwoWritersInOneProcessKeepEveryRow) {

@@ -26,35 +26,10 @@ using store_test::Blocks;
 using store_test::Stamps;
 using store_test::StatusLog;
 using store_test::TempFolder;
+using store_test::Count;
 using store_test::TestSession;
-
-store::WriterOptions Options(const std::filesystem::path& file) {
-  store::WriterOptions options;
-  options.file = file;
-  options.commitEvery = 5ms;
-  options.retryEvery = 5ms;
-  options.busyTimeout = 2000ms;
-  return options;
-}
-
-std::int64_t Count(const std::filesystem::path& file, const std::string& sql) {
-  store::sqlite::Database db(file, store::sqlite::Database::Mode::ReadOnly);
-  return db.QueryInt(sql);
-}
-
-void WriteSession(const std::filesystem::path& file, const std::string& program, int polls) {
-  Stamps stamps;
-  Blocks blocks;
-  store::LogWriter writer(Options(file));
-  writer.BeginSession(stamps.Start(), TestSession(program));
-  for (int i = 0; i < polls; ++i) {
-    stamps.Advance(800ms);
-    const auto block = blocks.Next();
-    writer.Poll(stamps.Next(), &block);
-    if (i % 50 == 0) writer.Event(stamps.Next(), model::JournalEvent::WarningBegan, nlohmann::json::object());
-  }
-  writer.EndSession(stamps.Next(), "closed");
-}
+using store_test::WriteSession;
+using store_test::QuickOptions;
 
 bool Failing(const LogStatus& s) { return s.state == LogStatus::State::Failing; }
 bool Resumed(const LogStatus& s) {
@@ -83,7 +58,7 @@ TEST(LogProcesses, TwoProcessesOnOneFileKeepEveryRow) {
 TEST(LogProcesses, SessionLeftWithoutEndIsCrashedOnceItsWriterIsSilentAndRunningOtherwise) {
   TempFolder folder;
   const auto file = folder / "log.sqlite3";
-  auto options = Options(file);
+  auto options = QuickOptions(file);
   options.aliveEvery = 20ms;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -127,7 +102,7 @@ TEST(LogProcesses, ReadOnlyFolderIsToldAndLoggingStartsOnceItIsWritable) {
   StatusLog status;
   Stamps stamps;
   Blocks blocks;
-  auto options = Options(file);
+  auto options = QuickOptions(file);
   options.onStatus = status.Sink();
   store::LogWriter writer(options);
   writer.BeginSession(stamps.Start(), TestSession());

@@ -164,6 +164,7 @@ void LogWriter::Run() {
         } catch (const sqlite::Error&) {
         }
       }
+      insert_.reset();
       db_.reset();
       flushDone_ = ticket;
       flushed_.notify_all();
@@ -194,6 +195,7 @@ bool LogWriter::Open() {
       Report({LogStatus::State::ReadOnly, opened.notice});
       return false;
     }
+    insert_.reset();
     db_ = std::move(opened.db);
     // The file may be a fresh one: every session is written into it anew.
     if (!opened.notice.empty()) {
@@ -221,7 +223,8 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
   const bool valuable = Valuable(batch);
   try {
     if (valuable) db_->Exec("PRAGMA synchronous = FULL");
-    BatchInsert insert(*db_);
+    if (!insert_) insert_.emplace(*db_);
+    BatchInsert& insert = *insert_;
     sqlite::Transaction transaction(*db_);
     for (const PendingRow& row : batch) WriteRow(insert, row);
     if (closing) {
@@ -241,6 +244,7 @@ bool LogWriter::Write(const std::vector<PendingRow>& batch, bool closing) {
   } catch (const sqlite::Error& e) {
     sessions_ = std::move(before);
     refusedRows_ = refusedBefore;
+    insert_.reset();
     db_.reset();  // reopened at the next try, which also finds a file that changed meanwhile
     if (DamagedFile(e.code())) {
       Damaged(e.what());
@@ -336,6 +340,7 @@ void LogWriter::Prune(bool toTheEnd) {
     ReleaseFreePages(*db_);
     prunedAtMs_ = nowMs_;
   } catch (const sqlite::Error& e) {
+    insert_.reset();
     db_.reset();
     if (DamagedFile(e.code())) {
       Damaged(e.what());

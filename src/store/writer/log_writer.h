@@ -32,6 +32,7 @@
 #include "model/journal/journal.h"
 #include "store/retention/retention.h"
 #include "store/sqlite/database.h"
+#include "store/writer/batch_insert.h"
 #include "store/writer/log_status.h"
 #include "store/writer/minute_fold.h"
 #include "store/writer/pending_rows.h"
@@ -125,6 +126,9 @@ class LogWriter final : public model::Journal {
 
   // The writer thread's own.
   std::optional<sqlite::Database> db_;
+  // Its statements, prepared once while the file is open: preparing them
+  // for every batch cost most of a commit (see docs/performance.md).
+  std::optional<BatchInsert> insert_;
   std::map<std::uint32_t, Session> sessions_;
   std::int64_t nowMs_ = 0;  // the newest row's session time: started + steady
   std::int64_t prunedAtMs_ = 0;

@@ -5,6 +5,7 @@
 #include "cli/exit_status.h"
 #include "cli/version.h"
 #include "link/usb.h"
+#include "platform/boot_clock.h"
 
 namespace cli {
 namespace {
@@ -13,10 +14,20 @@ nlohmann::json AdapterDetail(const USB::AdapterIdentity& adapter) {
   return {{"path", adapter.path}, {"manufacturer", adapter.manufacturer}, {"product", adapter.product}};
 }
 
+// The system's boot clock beside the system's steady clock, so that a
+// suspend is told from a step of the wall clock; with a test's manual clock
+// the boot clock follows it.
+model::JournalClock ClockFor(const Environment& environment) {
+  if (platform::IsSystemSteady(environment.clock)) {
+    return {environment.clock, platform::SystemBoot(), environment.wallClock};
+  }
+  return {environment.clock, environment.wallClock};
+}
+
 }  // namespace
 
 RunLog::RunLog(Context& context, std::string command, bool logs)
-    : context_(context), command_(std::move(command)), clock_(context.environment.clock, context.environment.wallClock) {
+    : context_(context), command_(std::move(command)), clock_(ClockFor(context.environment)) {
   if (!logs || !context.log.file) return;
   store::WriterOptions options;
   options.file = *context.log.file;
@@ -37,7 +48,7 @@ RunLog::RunLog(Context& context, std::string command, bool logs)
 RunLog::~RunLog() {
   if (writer_ && begun_) {
     Event(model::JournalEvent::ProgramStopped, {{"command", command_}});
-    writer_->EndSession(clock_.Next(), "closed");
+    writer_->EndSession(Stamp(), "closed");
   }
   writer_.reset();
   Tell();
@@ -73,7 +84,7 @@ std::unique_ptr<Session> RunLog::Open(int& exitStatus) {
 void RunLog::Poll(Session& session, const Session::StatusOutcome& outcome) {
   if (!writer_) return;
   const protocol::TStatusBlock* block = outcome.block ? &*outcome.block : nullptr;
-  writer_->Poll(clock_.Next(), block);
+  writer_->Poll(Stamp(), block);
   // The link closes an adapter it cannot send to and opens it again on a
   // later send; one lost and found within a single send is reconnected.
   const USB& link = session.Link();
@@ -93,7 +104,7 @@ void RunLog::Poll(Session& session, const Session::StatusOutcome& outcome) {
 void RunLog::Settings(model::SettingsDirection direction, const protocol::TSettingsBlock& block,
                       const std::string& outcome) {
   if (!writer_ || !begun_) return;
-  writer_->Settings(clock_.Next(), direction, block, outcome);
+  writer_->Settings(Stamp(), direction, block, outcome);
   Event(direction == model::SettingsDirection::Read ? model::JournalEvent::SettingsRead
                                                     : model::JournalEvent::SettingsWritten,
         {{"outcome", outcome}});
@@ -108,11 +119,18 @@ SettingsBlockReport RunLog::Report() {
 void RunLog::Calibrated(const nlohmann::json& factors, const nlohmann::json& record) {
   if (!writer_ || !begun_) return;
   Event(model::JournalEvent::Calibrated, factors);
-  writer_->Calibration(clock_.Next(), record);
+  writer_->Calibration(Stamp(), record);
 }
 
 void RunLog::Event(model::JournalEvent event, const nlohmann::json& detail) {
-  writer_->Event(clock_.Next(), event, detail);
+  writer_->Event(Stamp(), event, detail);
+}
+
+model::JournalStamp RunLog::Stamp() {
+  const model::ClockReading reading = clock_.Next();
+  if (!reading.change.step) return reading;
+  writer_->Event(reading, model::JournalEvent::ClockStepped, {{"step_ms", reading.change.step->count()}});
+  return clock_.Next();
 }
 
 void RunLog::Tell() {

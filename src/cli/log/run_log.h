@@ -51,6 +51,8 @@ class RunLog {
  private:
   void Event(model::JournalEvent event, const nlohmann::json& detail);
   void Begin(Session* session);
+  // The next row's stamp; a step of the wall clock it sees is logged first.
+  model::JournalStamp Stamp();
 
   Context& context_;
   std::string command_;

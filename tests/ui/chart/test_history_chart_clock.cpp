@@ -16,6 +16,7 @@
 #include "model/text/iso_time.h"
 #include "platform/boot_clock.h"
 #include "platform/clock.h"
+#include "recording_journal.h"
 #include "scripted_pump.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
@@ -33,6 +34,7 @@ using std::chrono::milliseconds;
 struct ClockedWindow {
   platform::ManualClock clock;
   platform::ManualBootClock boot;
+  RecordingJournal journal;  // what the window logged
   // 09:50 UTC, while the true time is 17:50: the clock NTP will correct.
   platform::ManualWallClock wall{std::chrono::sys_days{std::chrono::year{2026} / 12 / 1} + 9h + 50min};
   sim::SimulatedBus bus{clock, sim::TraceMode::Off};
@@ -46,7 +48,8 @@ struct ClockedWindow {
                       .pump = pump,
                       .reportError = [](std::string_view) {},
                       .showMessage = [](std::string_view) {},
-                      .askQuestion = [](std::string_view) { return false; }}};
+                      .askQuestion = [](std::string_view) { return false; },
+                      .journal = journal}};
   std::vector<model::WallTime> polledAt;
 
   ClockedWindow() {
@@ -83,6 +86,18 @@ struct ClockedWindow {
 };
 
 std::string Iso(model::WallTime time) { return model::IsoTime(time); }
+
+// The log hears of a step once and of a suspend never.
+TEST(HistoryChartClock, AStepIsLoggedOnceAndASuspendNot) {
+  ClockedWindow w;
+  w.Polls(10);
+  w.wall.Advance(10h);
+  w.boot.Advance(10h);
+  w.Polls(10);
+  w.wall.Advance(-1h);
+  w.Polls(10);
+  EXPECT_EQ(1, w.journal.CountOf("clock_stepped"));
+}
 
 // NTP steps the wall clock eight hours forward: the newest poll and the
 // saved lines say 17:50 and on, the earlier ones moved with them, in order.

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -319,6 +321,18 @@ TEST_F(SettingsHistoryTest, TheWindowHoldsNothingOfItUntilItOpensAndKeepsItsTabC
 
   rig.form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.form));
+  // The menu key on the table brings up the menu with the entry; it is closed unchosen.
+  QStringList offered;
+  QTimer::singleShot(0, [&offered] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (const QAction* action : menu->actions()) offered << action->text();
+      menu->close();
+    }
+  });
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(20, 20), rig.form.SettingsStringGrid->mapToGlobal(QPoint(20, 20)));
+  QApplication::sendEvent(rig.form.SettingsStringGrid, &menuKey);
+  EXPECT_EQ(offered, QStringList{QStringLiteral("Settings history...")});
+  EXPECT_EQ(entry.Dialog(), nullptr);
   const QRect settingsGroup = rig.form.GroupBox2->geometry();
   entry.OpenAction()->trigger();
   ASSERT_NE(entry.Dialog(), nullptr);

@@ -55,12 +55,14 @@ set(allowed_ui/text ui)
 set(allowed_ui/chart ui ${below_ui})
 set(allowed_ui/tables ui ${below_ui})
 set(allowed_ui/window ui ui/tables ui/chart ui/text ${below_ui})
-set(allowed_ui/shell ui ui/window ui/tables ui/chart ui/text ${below_ui})
+# The settings history stands on the window, whose table it loads.
+set(allowed_ui/settings_history ui ui/window ui/tables ${below_ui})
+set(allowed_ui/shell ui ui/window ui/settings_history ui/tables ui/chart ui/text ${below_ui})
 
 set(allowed_app cli ui/shell sim ${below_ui})
 
 # Qt only in the window and the programs' mains.
-set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/shell app)
+set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/settings_history ui/shell app)
 # Headers only one room includes, and where.
 set(private_headers "cli/run.h=app")
 # The history chart's picture and what it draws again are worked out without

@@ -12,6 +12,7 @@
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "ui/app_title.h"
+#include "ui/settings_history/settings_history_entry.h"
 #include "ui/shell/display_check.h"
 #include "ui/shell/locale_change_forwarder.h"
 #include "ui/shell/program_arguments.h"
@@ -77,6 +78,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                       .journal = bench.Journal(),
                       .program = ProgramName(log)});
   bench.ShowNoticesWith([&mainForm](const QString& text) { mainForm.ShowLogNotice(text); });
+  // The logged settings blocks, from the settings table's context menu; owned by the window.
+  new SettingsHistoryEntry(mainForm, {.logFile = bench.File()});
   // The icon is read once the window is mapped: reading an image makes Qt
   // look through its image format plug-ins, which the map need not wait for
   // (the first paint looks through them anyway). The window manager takes

@@ -61,7 +61,7 @@ std::vector<MinuteRecord> LogReader::Minutes(model::WallTime from, model::WallTi
   auto row = db_.Prepare(
       "SELECT session, seq, t_ms, steady_ms, polls, replies, cell1_min_mv, cell1_max_mv, cell2_min_mv, cell2_max_mv,"
       " cell3_min_mv, cell3_max_mv, cell4_min_mv, cell4_max_mv, spread_min_mv, spread_max_mv, battery_min_mv,"
-      " battery_max_mv, temperature_min_c, temperature_max_c, marks FROM minute WHERE t_ms >= ?1 AND t_ms < ?2"
+      " battery_max_mv, temperature_min_c, temperature_max_c, marks, joined FROM minute WHERE t_ms >= ?1 AND t_ms < ?2"
       " ORDER BY session, seq");
   row.Bind(1, Ms(from)).Bind(2, Ms(to));
   std::vector<MinuteRecord> minutes;
@@ -71,6 +71,7 @@ std::vector<MinuteRecord> LogReader::Minutes(model::WallTime from, model::WallTi
       m.low[static_cast<std::size_t>(v)] = row.OptionalInt(6 + 2 * v);
       m.high[static_cast<std::size_t>(v)] = row.OptionalInt(7 + 2 * v);
     }
+    m.joined = row.Int(21) != 0;
     minutes.push_back(m);
   }
   return minutes;

@@ -50,6 +50,7 @@ struct MinuteRecord {
   std::array<std::optional<std::int64_t>, 7> low{};
   std::array<std::optional<std::int64_t>, 7> high{};
   std::uint8_t marks = 0;
+  bool joined = false;  // its first reply directly follows a reply
 };
 
 struct EventRecord {

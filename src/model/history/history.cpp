@@ -241,6 +241,12 @@ void History::AppendAbsence(const PollTime& from, const PollTime& to, Hole kind)
   } else {
     absences_.push_back({fromMs, toMs, kind});
   }
+  // Among minutes read back, the next one is not joined on; after them, a
+  // gap entry keeps the next poll apart.
+  if (fullCount_ == 0 && chunks_.empty()) {
+    foldedLastWasSample_ = false;
+    return;
+  }
   PushEntry(fromMs, nullptr);
 }
 
@@ -257,7 +263,7 @@ bool History::AppendMinute(const PollTime& start, const FoldedMinute& minute) {
   if (!minutes_.empty()) m.index = std::max(m.index, minutes_.back().index);
   if (minute.replies > 0) {
     m.flags |= Minute::kAnySample;
-    if (minute.joined && !hole) m.flags |= Minute::kJoined;
+    if (minute.joined && !hole && foldedLastWasSample_) m.flags |= Minute::kJoined;
     m.low = minute.lowMv;
     m.high = minute.highMv;
     m.temperatureLow = minute.temperatureLow;

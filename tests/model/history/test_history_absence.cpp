@@ -129,16 +129,23 @@ TEST(HistoryAbsence, MinutesComeBeforeThePolls) {
   History h;
   ASSERT_TRUE(h.AppendMinute(At(0min), MinuteOf(3500, 75, 75)));
   ASSERT_TRUE(h.AppendMinute(At(1min), MinuteOf(3600, 75, 0)));
-  Polls(h, 120s, 180s);
-  EXPECT_FALSE(h.AppendMinute(At(3min), MinuteOf(3700, 75, 75)));
-  EXPECT_EQ(h.Minutes(), 2U);
+  // A restart among the minutes: the next session's minutes are taken too.
+  h.AppendAbsence(At(1min), At(2min), Hole::NotRunning);
+  FoldedMinute joined = MinuteOf(3600, 75, 75);
+  joined.joined = true;
+  ASSERT_TRUE(h.AppendMinute(At(2min), joined));
+  Polls(h, 180s, 240s);
+  EXPECT_FALSE(h.AppendMinute(At(4min), MinuteOf(3700, 75, 75)));
+  EXPECT_EQ(h.Minutes(), 3U);
   ColumnView v;
-  h.Decimate(kStart, kStart + 3min, 3, v);
+  h.Decimate(kStart, kStart + 4min, 4, v);
   EXPECT_FLOAT_EQ(v.low[0][0], 3.5f);
   EXPECT_FLOAT_EQ(v.high[0][0], 3.51f);
   EXPECT_EQ(v.filled[1], 0);
   EXPECT_EQ(v.gap[1], 1);
-  EXPECT_EQ(v.joined[2], 0);  // after a minute without replies
+  EXPECT_EQ(v.absent[1], Hole::NotRunning);
+  EXPECT_EQ(v.joined[2], 0);  // across the restart, whatever the log says
+  EXPECT_EQ(v.joined[3], 1);  // a minute of replies only joins on
   EXPECT_EQ(h.Oldest(), kStart);
 }
 

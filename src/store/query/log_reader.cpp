@@ -47,9 +47,15 @@ std::vector<SessionRecord> LogReader::Sessions() {
 
 void LogReader::Samples(model::WallTime from, model::WallTime to,
                         const std::function<void(const SampleRecord&)>& visit) {
+  Samples(from, to, 0, visit);
+}
+
+void LogReader::Samples(model::WallTime from, model::WallTime to, std::int64_t firstSession,
+                        const std::function<void(const SampleRecord&)>& visit) {
   auto row = db_.Prepare(
-      "SELECT session, seq, t_ms, steady_ms, block FROM sample WHERE t_ms >= ?1 AND t_ms < ?2 ORDER BY id");
-  row.Bind(1, Ms(from)).Bind(2, Ms(to));
+      "SELECT session, seq, t_ms, steady_ms, block FROM sample WHERE id >= ?3 AND t_ms >= ?1 AND t_ms < ?2"
+      " ORDER BY id");
+  row.Bind(1, Ms(from)).Bind(2, Ms(to)).Bind(3, std::max<std::int64_t>(firstSession, 0) << 32);
   while (row.Step()) {
     SampleRecord sample{Place(row), std::nullopt};
     if (!row.IsNull(4)) sample.block = BlockOf<protocol::TStatusBlock>(row.Blob(4));

@@ -87,16 +87,20 @@ void ReadLoggedPast(LogReader& reader, const PastQuery& query, model::History& i
       if (s.started < query.before && !s.adapterPath.empty()) adapter = s.adapterPath;
     }
   }
-  for (const SessionRecord& s : sessions) {
-    if (s.started >= query.before) continue;
-    thisAdapter[s.id] = adapter.empty() || s.adapterPath.empty() || s.adapterPath == adapter;
-  }
-  if (thisAdapter.empty()) return;
-
   // Minutes before the full-resolution span, starting on a whole minute
   // so that no minute is both folded and read at full resolution.
   const model::WallTime fullFrom =
       std::chrono::floor<std::chrono::minutes>(query.before - model::History::kFullResolutionSpan);
+  // The first session that may have polled within the span: one without an
+  // end may have run until now.
+  std::optional<std::int64_t> firstRecent;
+  for (const SessionRecord& s : sessions) {
+    if (s.started >= query.before) continue;
+    thisAdapter[s.id] = adapter.empty() || s.adapterPath.empty() || s.adapterPath == adapter;
+    if (!firstRecent && (!s.ended || *s.ended >= fullFrom)) firstRecent = s.id;
+  }
+  if (thisAdapter.empty()) return;
+
   const model::WallTime minutesFrom = query.before - model::History::kMinuteSpan;
   PastWalk walk(into, query.wallOffset);
   for (const MinuteRecord& m : reader.Minutes(minutesFrom, fullFrom)) {
@@ -108,8 +112,7 @@ void ReadLoggedPast(LogReader& reader, const PastQuery& query, model::History& i
   // Thrown out of the read when a stop is asked for.
   struct Stopped {};
   std::size_t rows = 0;
-  try {
-    reader.Samples(fullFrom, query.before, [&](const SampleRecord& sample) {
+  const auto take = [&](const SampleRecord& sample) {
     // Asked every thousand rows: a stop comes within a millisecond or so.
     if (++rows % 1024 == 0 && stop.stop_requested()) throw Stopped{};
     const auto session = thisAdapter.find(sample.place.session);
@@ -120,9 +123,14 @@ void ReadLoggedPast(LogReader& reader, const PastQuery& query, model::History& i
     } else {
       into.AppendGap(walk.At(sample.place.utc));
     }
-  });
-  } catch (const Stopped&) {
-    return;
+  };
+  // None: nothing polled within the span.
+  if (firstRecent) {
+    try {
+      reader.Samples(fullFrom, query.before, *firstRecent, take);
+    } catch (const Stopped&) {
+      return;
+    }
   }
   walk.Finish(query.before);
 }

@@ -129,6 +129,25 @@ TEST_F(LoggedPast, AnotherAdapterAskedForMarksTheOthers) {
   EXPECT_EQ(v.absent[150], Hole::OtherAdapter);  // 30 minutes ago
 }
 
+// Polls read from a session on leave the earlier sessions' rows out, and
+// keep every row of the later ones.
+TEST_F(LoggedPast, SamplesFromASessionOn) {
+  store::LogReader reader(File());
+  const model::WallTime all{};
+  const model::WallTime end{std::chrono::milliseconds{kRunStartMs + 24 * 60 * kMinute}};
+  std::int64_t everyRow = 0;
+  std::int64_t fromThird = 0;
+  std::int64_t earliest = 0;
+  reader.Samples(all, end, [&](const store::SampleRecord& s) { everyRow += s.place.session >= 3 ? 1 : 0; });
+  reader.Samples(all, end, 3, [&](const store::SampleRecord& s) {
+    ++fromThird;
+    earliest = earliest == 0 ? s.place.session : std::min(earliest, s.place.session);
+  });
+  EXPECT_EQ(earliest, 3);
+  EXPECT_EQ(fromThird, everyRow);
+  EXPECT_GT(fromThird, 0);
+}
+
 // A stop asked for before the read leaves the history as it was.
 TEST_F(LoggedPast, StopLeavesItEarly) {
   store::LogReader reader(File());

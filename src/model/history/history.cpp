@@ -382,7 +382,10 @@ void History::DropOld() {
     minutes_.pop_front();
   }
   if (forming_ && forming_->index < oldestMinute) forming_.reset();
-  while (!absences_.empty() && absences_.front().toMs < oldestMinute * kMinuteMs) absences_.pop_front();
+  while (!absences_.empty() &&
+         (absences_.front().toMs < oldestMinute * kMinuteMs || absences_.size() > kMaxAbsences)) {
+    absences_.pop_front();
+  }
 }
 
 void History::FoldOldest() {

@@ -116,6 +116,9 @@ class History {
   static constexpr std::size_t kMaxMinutes = 30 * 24 * 60 + 1;
   // What the history may hold at most, its arrays included.
   static constexpr std::size_t kMaxBytes = 8'000'000;
+  // Absences kept at most (a restart every ten minutes for 30 days); beyond
+  // them the oldest drop off and their time shows as nothing held.
+  static constexpr std::size_t kMaxAbsences = 4'400;
   // Longer than this between two polls on the boot clock is a hole.
   static constexpr std::chrono::minutes kHoleAfter{1};
 

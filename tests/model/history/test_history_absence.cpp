@@ -205,6 +205,23 @@ TEST(HistoryAbsence, OlderNeverReachesTheFirstLivePoll) {
   EXPECT_EQ(empty.Newest(), kStart + 20s);
 }
 
+// Restarts without end keep the history bounded: the oldest absences go.
+TEST(HistoryAbsence, ManyRestartsStayBounded) {
+  History h;
+  for (std::size_t i = 0; i < History::kMaxAbsences + 500; ++i) {
+    const auto t = std::chrono::seconds{static_cast<long long>(i) * 20};
+    h.Append(At(t), Block(3.6f));
+    h.AppendAbsence(At(t), At(t + 10s), Hole::NotRunning);
+  }
+  EXPECT_LT(h.MemoryBytes(), History::kMaxBytes);
+  ColumnView v;
+  h.Decimate(kStart, kStart + 20s, 2, v);
+  EXPECT_EQ(v.absent[0], Hole::None);  // the first went
+  const WallTime last = kStart + std::chrono::seconds{static_cast<long long>(History::kMaxAbsences + 499) * 20};
+  h.Decimate(last, last + 20s, 2, v);
+  EXPECT_EQ(v.absent[0], Hole::NotRunning);
+}
+
 // A history that already folds its own polls into minutes takes no past.
 TEST(HistoryAbsence, OlderRefusedOnceMinutesAreHeld) {
   History live;

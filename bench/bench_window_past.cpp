@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -70,8 +72,8 @@ struct WindowRig {
                    .product = sim::kAdapterProduct,
                    .responder = sim::MakeResponder(controller)});
     form.SetUSBTimerEnabled(false);  // the benchmark ticks
-    form.resize(1600, 1000);         // room for the chart
-    form.show();
+    form.showMaximized();            // room for the chart
+    QCoreApplication::processEvents();
   }
 };
 
@@ -81,6 +83,8 @@ void BM_ChartFilledFromThirtyDays(benchmark::State& state) {
   double longestStallMs = 0;
   double longestFillMs = 0;
   double samples = 0;
+  bool shown = true;
+  double repaintMs = 0;
   for (auto _ : state) {
     WindowRig rig;
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +112,10 @@ void BM_ChartFilledFromThirtyDays(benchmark::State& state) {
     bool done = false;
     past.WhenDone([&] {
       // The repaint that shows the past, which the merge asked for.
+      QElapsedTimer paint;
+      paint.start();
       rig.form.Chart->repaint();
+      repaintMs = std::max(repaintMs, static_cast<double>(paint.nsecsElapsed()) / 1e6);
       done = true;
     });
     QElapsedTimer fill;
@@ -122,19 +129,36 @@ void BM_ChartFilledFromThirtyDays(benchmark::State& state) {
     longestFillMs = std::max(longestFillMs, fillMs);
     longestStallMs = std::max(longestStallMs, stallMs);
     samples = static_cast<double>(rig.form.Chart->History().FullSamples());
+    shown = shown && rig.form.Chart->isVisible();
     state.SetIterationTime(fillMs / 1000.0);
     if (past.CurrentState() != ui::WindowPast::State::Filled) state.SkipWithError("the past was not filled");
   }
   state.counters["fill_ms_longest"] = longestFillMs;
   state.counters["tick_delay_ms_longest"] = longestStallMs;
   state.counters["full_samples"] = samples;
+  state.counters["chart_shown"] = shown ? 1 : 0;
+  state.counters["repaint_ms_longest"] = repaintMs;
 }
 BENCHMARK(BM_ChartFilledFromThirtyDays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The offscreen platform's screen at 1920 x 1080, so that the maximized
+// window has the size it has on a bench's monitor.
+void UseFullHdOffscreenScreen() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "offscreen") return;
+  const QString path = QDir::temp().filePath(QStringLiteral("uvra-bench-past-screen.json"));
+  QFile config(path);
+  if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.close();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseFullHdOffscreenScreen();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

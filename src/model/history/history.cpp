@@ -203,10 +203,10 @@ void History::Append(const PollTime& time, const TStatusBlock& block) { Push(tim
 
 void History::AppendGap(const PollTime& time) { Push(time, nullptr); }
 
-void History::Push(const PollTime& time, const TStatusBlock* block) {
+std::int64_t History::Place(const PollTime& time, bool& hole) {
   std::int64_t ms = time.boot.count();
   const std::int64_t offset = time.utc.time_since_epoch().count() - ms;
-  bool hole = false;
+  hole = false;
   if (!any_) {
     offsetMs_ = offset;
   } else {
@@ -221,9 +221,117 @@ void History::Push(const PollTime& time, const TStatusBlock* block) {
   lastPoll_ = time;
   newestMs_ = ms;
   any_ = true;
+  return ms;
+}
+
+void History::Push(const PollTime& time, const TStatusBlock* block) {
+  bool hole = false;
+  const std::int64_t ms = Place(time, hole);
   // Nothing joins a block across a hole to the one before it.
   if (hole && block != nullptr && !lastWasGap_) PushEntry(ms, nullptr);
   PushEntry(ms, block);
+}
+
+void History::AppendAbsence(const PollTime& from, const PollTime& to, Hole kind) {
+  bool hole = false;
+  const std::int64_t fromMs = Place(from, hole);
+  const std::int64_t toMs = std::max(fromMs, to.utc.time_since_epoch().count() - offsetMs_);
+  if (!absences_.empty() && absences_.back().kind == kind && absences_.back().toMs >= fromMs) {
+    absences_.back().toMs = std::max(absences_.back().toMs, toMs);
+  } else {
+    absences_.push_back({fromMs, toMs, kind});
+  }
+  // Among minutes read back, the next one is not joined on; after them, a
+  // gap entry keeps the next poll apart.
+  if (fullCount_ == 0 && chunks_.empty()) {
+    foldedLastWasSample_ = false;
+    return;
+  }
+  PushEntry(fromMs, nullptr);
+}
+
+bool History::AppendMinute(const PollTime& start, const FoldedMinute& minute) {
+  if (fullCount_ > 0 || !chunks_.empty()) return false;
+  bool hole = false;
+  const std::int64_t ms = Place(start, hole);
+  if (forming_) {
+    PushMinute(*forming_);
+    forming_.reset();
+  }
+  Minute m;
+  m.index = static_cast<std::int32_t>(FloorDiv(ms, kMinuteMs));
+  if (!minutes_.empty()) m.index = std::max(m.index, minutes_.back().index);
+  if (minute.replies > 0) {
+    m.flags |= Minute::kAnySample;
+    if (minute.joined && !hole && foldedLastWasSample_) m.flags |= Minute::kJoined;
+    m.low = minute.lowMv;
+    m.high = minute.highMv;
+    m.temperatureLow = minute.temperatureLow;
+    m.temperatureHigh = minute.temperatureHigh;
+    m.marks = minute.marks;
+  } else {
+    m.low.fill(std::numeric_limits<std::int16_t>::max());
+    m.high.fill(std::numeric_limits<std::int16_t>::min());
+  }
+  if (minute.polls > minute.replies || hole) m.flags |= Minute::kGapInside;
+  // Whether its last poll had a reply is not kept: a minute of replies only
+  // joins on to the next.
+  foldedLastWasSample_ = minute.replies > 0 && minute.replies == minute.polls;
+  PushMinute(m);
+  DropOld();
+  return true;
+}
+
+bool History::TakeOlder(History& older) {
+  if (!minutes_.empty() || forming_ || frontIndex_ != 0) return false;
+  if (!older.any_) return true;
+  if (!any_) {
+    std::swap(chunks_, older.chunks_);
+    std::swap(minutes_, older.minutes_);
+    std::swap(absences_, older.absences_);
+    frontIndex_ = older.frontIndex_;
+    fullCount_ = older.fullCount_;
+    lastWasGap_ = older.lastWasGap_;
+    any_ = true;
+    newestMs_ = older.newestMs_;
+    offsetMs_ = older.offsetMs_;
+    lastPoll_ = older.lastPoll_;
+    forming_ = older.forming_;
+    foldedLastWasSample_ = older.foldedLastWasSample_;
+    older.Clear();
+    DropOld();
+    return true;
+  }
+  // Older times onto this timeline: the same wall time stays the same. What
+  // would reach this history's first entry (a wall clock set back meanwhile)
+  // moves back so that it ends before it.
+  // Nothing joins the older samples to this history's first.
+  if (!older.lastWasGap_) older.PushEntry(older.newestMs_, nullptr);
+  std::int64_t shift = older.offsetMs_ - offsetMs_;
+  const std::int64_t first = fullCount_ > 0 ? TimeAt({0, frontIndex_}) : newestMs_;
+  if (older.newestMs_ + shift >= first) shift = first - 1 - older.newestMs_;
+  // Minutes move by whole minutes, the nearest.
+  const std::int64_t minuteShift = FloorDiv(shift + kMinuteMs / 2, kMinuteMs);
+  for (auto& chunk : older.chunks_) chunk->baseMs += shift;
+  for (Minute& m : older.minutes_) m.index += static_cast<std::int32_t>(minuteShift);
+  if (older.forming_) older.forming_->index += static_cast<std::int32_t>(minuteShift);
+  for (Absence& a : older.absences_) {
+    a.fromMs += shift;
+    a.toMs = std::min(a.toMs + shift, first);
+  }
+  for (auto chunk = older.chunks_.rbegin(); chunk != older.chunks_.rend(); ++chunk) {
+    chunks_.push_front(std::move(*chunk));
+  }
+  if (!older.chunks_.empty()) frontIndex_ = older.frontIndex_;
+  fullCount_ += older.fullCount_;
+  older.absences_.insert(older.absences_.end(), absences_.begin(), absences_.end());
+  absences_ = std::move(older.absences_);
+  minutes_ = std::move(older.minutes_);
+  forming_ = older.forming_;
+  foldedLastWasSample_ = older.foldedLastWasSample_;
+  older.Clear();
+  DropOld();
+  return true;
 }
 
 void History::PushEntry(std::int64_t ms, const TStatusBlock* block) {
@@ -261,6 +369,7 @@ void History::Clear() {
   minutes_.clear();
   forming_.reset();
   foldedLastWasSample_ = false;
+  absences_.clear();
 }
 
 void History::DropOld() {
@@ -273,6 +382,10 @@ void History::DropOld() {
     minutes_.pop_front();
   }
   if (forming_ && forming_->index < oldestMinute) forming_.reset();
+  while (!absences_.empty() &&
+         (absences_.front().toMs < oldestMinute * kMinuteMs || absences_.size() > kMaxAbsences)) {
+    absences_.pop_front();
+  }
 }
 
 void History::FoldOldest() {
@@ -347,7 +460,7 @@ WallTime History::FoldedTo(WallTime time) const {
 std::size_t History::MemoryBytes() const {
   // A deque keeps its elements in blocks and a map of them; counted by element.
   return sizeof(*this) + chunks_.size() * (sizeof(Chunk) + sizeof(std::unique_ptr<Chunk>)) +
-         minutes_.size() * sizeof(Minute);
+         minutes_.size() * sizeof(Minute) + absences_.size() * sizeof(Absence);
 }
 
 std::int64_t History::TimeAt(Position at) const { return chunks_[at.chunk]->Time(at.index); }
@@ -385,6 +498,7 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
   out.gap.assign(columns, 0);
   out.joined.assign(columns, 0);
   out.filled.assign(columns, 0);
+  out.absent.assign(columns, Hole::None);
   const std::int64_t start = OnTimeline(from);
   const std::int64_t span = OnTimeline(to) - start;
   if (columns == 0 || span <= 0 || !any_) return;
@@ -426,6 +540,17 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
     }
   };
   std::vector<std::uint8_t>& seen = out.filled;
+
+  // The absences that reach into the span, every column they touch.
+  const auto firstAbsence = std::partition_point(absences_.begin(), absences_.end(),
+                                                 [&](const Absence& a) { return a.toMs <= start; });
+  for (auto a = firstAbsence; a != absences_.end() && a->fromMs < start + span; ++a) {
+    if (a->toMs <= a->fromMs) continue;
+    const std::size_t first = columnOf(std::max(a->fromMs, start));
+    const std::size_t last = columnOf(std::min(a->toMs, start + span) - 1);
+    std::fill(out.absent.begin() + static_cast<std::ptrdiff_t>(first),
+              out.absent.begin() + static_cast<std::ptrdiff_t>(last) + 1, a->kind);
+  }
 
   // The minutes first: they are older than every full-resolution entry.
   auto takeMinute = [&](const Minute& m) {

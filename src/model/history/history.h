@@ -24,6 +24,15 @@
 // clock stood) or more than kHoleAfter without a poll, nothing is joined
 // across to the sample before.
 //
+// A time when nothing polled at all is an absence, told apart from a gap
+// without replies: the program was not running (between two sessions of the
+// bench log), or it polled another adapter. An absence is a span of its own
+// kind; nothing is joined across it either.
+//
+// The past read back from the bench log is built in a history of its own
+// (minutes first, then polls) and put before the polls of this run in one
+// step (TakeOlder), so polls recorded meanwhile are neither lost nor moved.
+//
 // A query over any span returns the minimum and maximum of every series per
 // column of a given count: the work is bounded by the samples in the span and
 // the result by the column count, and no single-sample extreme is lost.
@@ -59,6 +68,24 @@ inline constexpr std::uint8_t kFault = 0x20;
 }  // namespace mark
 std::uint8_t SampleMarks(const protocol::TStatusBlock& block);
 
+// What kind of hole a time is: polled without a reply (a gap), or not polled
+// at all because the program was not running, or ran on another adapter.
+enum class Hole : std::uint8_t { None = 0, NoReply = 1, NotRunning = 2, OtherAdapter = 3 };
+
+// A minute as the bench log keeps it: polls and replies, whether its first
+// reply directly follows a reply, and the extremes in mV (cells 1 to 4,
+// spread, battery) and degrees C, for a minute with at least one reply.
+struct FoldedMinute {
+  std::int64_t polls = 0;
+  std::int64_t replies = 0;
+  bool joined = false;
+  std::array<std::int16_t, 6> lowMv{};
+  std::array<std::int16_t, 6> highMv{};
+  std::int8_t temperatureLow = 0;
+  std::int8_t temperatureHigh = 0;
+  std::uint8_t marks = 0;
+};
+
 // One column per slice of a span: the least and greatest value of each series
 // among the samples that fall into it (NaN where none does), the marks of
 // those samples together, and how the column meets what lies before it.
@@ -74,6 +101,9 @@ struct ColumnView {
   std::vector<std::uint8_t> joined;
   // 1 where at least one sample fell into the column.
   std::vector<std::uint8_t> filled;
+  // The absence (Hole::NotRunning or Hole::OtherAdapter) that covers the
+  // column, wholly or in part; Hole::None where none does.
+  std::vector<Hole> absent;
 };
 
 class History {
@@ -86,6 +116,9 @@ class History {
   static constexpr std::size_t kMaxMinutes = 30 * 24 * 60 + 1;
   // What the history may hold at most, its arrays included.
   static constexpr std::size_t kMaxBytes = 8'000'000;
+  // Absences kept at most (a restart every ten minutes for 30 days); beyond
+  // them the oldest drop off and their time shows as nothing held.
+  static constexpr std::size_t kMaxAbsences = 4'400;
   // Longer than this between two polls on the boot clock is a hole.
   static constexpr std::chrono::minutes kHoleAfter{1};
 
@@ -104,6 +137,20 @@ class History {
   // in order.
   void Append(WallTime time, const protocol::TStatusBlock& block) { Append(PollTime::OnOneClock(time), block); }
   void AppendGap(WallTime time) { AppendGap(PollTime::OnOneClock(time)); }
+  // No poll from `from` to `to`, for the reason `kind` (NotRunning or
+  // OtherAdapter): nothing joins across, and the columns between read as it.
+  void AppendAbsence(const PollTime& from, const PollTime& to, Hole kind);
+  // A minute read back from the bench log, starting at `start`. Only before
+  // any poll at full resolution (false, and nothing kept, after one) and in
+  // order: a minute before the newest one held is taken as the newest.
+  bool AppendMinute(const PollTime& start, const FoldedMinute& minute);
+  // Puts everything `older` holds before what this history holds, in one
+  // step that costs little however much `older` holds: its times are taken
+  // to this history's wall offset, and what ends after this history's first
+  // sample is moved back before it. `older` is left empty. Refused (false)
+  // while this history holds minutes of its own: its polls then reach back
+  // beyond the full-resolution span, older than anything `older` may add.
+  bool TakeOlder(History& older);
   // Forgets every sample; the timeline goes on.
   void Clear();
 
@@ -154,8 +201,16 @@ class History {
     std::size_t chunk;
     std::size_t index;
   };
+  struct Absence {
+    std::int64_t fromMs;  // on the timeline
+    std::int64_t toMs;
+    Hole kind;
+  };
 
   void Push(const PollTime& time, const protocol::TStatusBlock* block);
+  // Where `time` goes on the timeline, the wall offset taken anew after a
+  // step; `hole` says whether nothing joins it to what came before.
+  std::int64_t Place(const PollTime& time, bool& hole);
   void PushEntry(std::int64_t ms, const protocol::TStatusBlock* block);
   // Timeline and shown times.
   std::int64_t OnTimeline(WallTime time) const { return time.time_since_epoch().count() - offsetMs_; }
@@ -180,6 +235,7 @@ class History {
   std::deque<Minute> minutes_;
   std::optional<Minute> forming_;  // the minute that full-resolution entries are folded into
   bool foldedLastWasSample_ = false;
+  std::deque<Absence> absences_;  // oldest first
 };
 
 }  // namespace model

@@ -47,9 +47,15 @@ std::vector<SessionRecord> LogReader::Sessions() {
 
 void LogReader::Samples(model::WallTime from, model::WallTime to,
                         const std::function<void(const SampleRecord&)>& visit) {
+  Samples(from, to, 0, visit);
+}
+
+void LogReader::Samples(model::WallTime from, model::WallTime to, std::int64_t firstSession,
+                        const std::function<void(const SampleRecord&)>& visit) {
   auto row = db_.Prepare(
-      "SELECT session, seq, t_ms, steady_ms, block FROM sample WHERE t_ms >= ?1 AND t_ms < ?2 ORDER BY id");
-  row.Bind(1, Ms(from)).Bind(2, Ms(to));
+      "SELECT session, seq, t_ms, steady_ms, block FROM sample WHERE id >= ?3 AND t_ms >= ?1 AND t_ms < ?2"
+      " ORDER BY id");
+  row.Bind(1, Ms(from)).Bind(2, Ms(to)).Bind(3, std::max<std::int64_t>(firstSession, 0) << 32);
   while (row.Step()) {
     SampleRecord sample{Place(row), std::nullopt};
     if (!row.IsNull(4)) sample.block = BlockOf<protocol::TStatusBlock>(row.Blob(4));
@@ -61,7 +67,7 @@ std::vector<MinuteRecord> LogReader::Minutes(model::WallTime from, model::WallTi
   auto row = db_.Prepare(
       "SELECT session, seq, t_ms, steady_ms, polls, replies, cell1_min_mv, cell1_max_mv, cell2_min_mv, cell2_max_mv,"
       " cell3_min_mv, cell3_max_mv, cell4_min_mv, cell4_max_mv, spread_min_mv, spread_max_mv, battery_min_mv,"
-      " battery_max_mv, temperature_min_c, temperature_max_c, marks FROM minute WHERE t_ms >= ?1 AND t_ms < ?2"
+      " battery_max_mv, temperature_min_c, temperature_max_c, marks, joined FROM minute WHERE t_ms >= ?1 AND t_ms < ?2"
       " ORDER BY session, seq");
   row.Bind(1, Ms(from)).Bind(2, Ms(to));
   std::vector<MinuteRecord> minutes;
@@ -71,6 +77,7 @@ std::vector<MinuteRecord> LogReader::Minutes(model::WallTime from, model::WallTi
       m.low[static_cast<std::size_t>(v)] = row.OptionalInt(6 + 2 * v);
       m.high[static_cast<std::size_t>(v)] = row.OptionalInt(7 + 2 * v);
     }
+    m.joined = row.Int(21) != 0;
     minutes.push_back(m);
   }
   return minutes;

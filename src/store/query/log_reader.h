@@ -50,6 +50,7 @@ struct MinuteRecord {
   std::array<std::optional<std::int64_t>, 7> low{};
   std::array<std::optional<std::int64_t>, 7> high{};
   std::uint8_t marks = 0;
+  bool joined = false;  // its first reply directly follows a reply
 };
 
 struct EventRecord {
@@ -91,6 +92,11 @@ class LogReader {
   std::vector<SessionRecord> Sessions();
   // Polls with a wall time in [from, to).
   void Samples(model::WallTime from, model::WallTime to, const std::function<void(const SampleRecord&)>& visit);
+  // The same of session `firstSession` and later ones only. The sample
+  // table has no index on time, but its rows lie in session order: the rows
+  // of earlier sessions are not even read.
+  void Samples(model::WallTime from, model::WallTime to, std::int64_t firstSession,
+               const std::function<void(const SampleRecord&)>& visit);
   std::vector<MinuteRecord> Minutes(model::WallTime from, model::WallTime to);
   std::vector<EventRecord> Events(model::WallTime from, model::WallTime to);
   std::vector<SettingsBlockRecord> SettingsBlocks();

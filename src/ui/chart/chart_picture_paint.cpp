@@ -154,6 +154,25 @@ class PixelCanvas {
     });
   }
 
+  // Lines of single pixels across `area`, one in every kHatchStep columns of
+  // each row, rising to the right (`rising`) or falling. `phase` is the view's
+  // first column counted from the epoch, so the lines stay put as it moves on.
+  static constexpr int kHatchStep = 6;
+  void Hatch(const QRect& area, const QRect& clip, QRgb colour, long long phase, bool rising) {
+    const QRect r = area.intersected(clip).translated(-origin_).intersected(bounds_);
+    if (r.isEmpty()) return;
+    ring_.Pieces(r.left(), r.width(), [&](int at, int column, int count) {
+      uchar* row = bits_ + static_cast<qsizetype>(r.top()) * bytesPerLine_;
+      for (int y = r.top(); y <= r.bottom(); ++y, row += bytesPerLine_) {
+        auto* pixels = reinterpret_cast<QRgb*>(row) + at;
+        for (int k = 0; k < count; ++k) {
+          const long long x = phase + column + k;
+          if (((rising ? x + y : x - y) % kHatchStep + kHatchStep) % kHatchStep == 0) pixels[k] = colour;
+        }
+      }
+    });
+  }
+
  private:
   uchar* bits_;
   qsizetype bytesPerLine_;
@@ -182,12 +201,16 @@ struct PlotColours {
         warning(Blend(base, WarningColour(pal), kChartShadeAmount).rgb()),
         fault(Blend(base, ErrorColour(pal), kChartShadeAmount).rgb()),
         gap(Blend(base, pal.color(QPalette::Mid), kChartShadeAmount).rgb()),
+        absent(Blend(base, pal.color(QPalette::Window), 0.5).rgb()),
+        hatch(Blend(base, pal.color(QPalette::Mid), 0.6).rgb()),
         grid(Blend(base, pal.color(QPalette::Mid), 0.45).rgb()) {}
   QColor base;
   QRgb window;
   QRgb warning;
   QRgb fault;
   QRgb gap;
+  QRgb absent;  // no poll at all: the program not running, or on another adapter
+  QRgb hatch;
   QRgb grid;
 };
 
@@ -224,6 +247,32 @@ class PlotDrawing {
         drawn_(&clips),
         drawColumn_(static_cast<std::size_t>(std::max(n_, 0)), 0) {
     columnRects_.reserve(columns);
+  }
+
+  // Columns without a poll at all, hatched apart from a gap without replies:
+  // lines rising for "not running", falling for another adapter.
+  void HatchAbsences(const QRect& rect, const ColumnRuns& runs, const model::ColumnView& v, const TimeAxis& axis,
+                     const PlotColours& colours) {
+    const long long columnMs = std::max(1LL, (axis.toMs - axis.fromMs) / std::max(1, n_));
+    const long long phase = axis.fromMs / columnMs;
+    for (const auto& [runFirst, runLast] : runs) {
+      std::size_t c = runFirst;
+      while (c < runLast) {
+        const model::Hole kind = v.filled[c] ? model::Hole::None : v.absent[c];
+        if (kind == model::Hole::None) {
+          ++c;
+          continue;
+        }
+        const std::size_t first = c;
+        while (c < runLast && !v.filled[c] && v.absent[c] == kind) ++c;
+        const QRect band(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first),
+                         rect.height());
+        Fill(band, rect, colours.absent);
+        for (const QRect& clip : *drawn_) {
+          canvas_.Hatch(band, rect.intersected(clip), colours.hatch, phase, kind == model::Hole::NotRunning);
+        }
+      }
+    }
   }
 
   // Between the panes, the window's colour.
@@ -275,6 +324,7 @@ class PlotDrawing {
       }
     };
     shade(colours.gap, [&v](std::size_t c) { return v.gap[c] && !v.filled[c]; });
+    HatchAbsences(rect, runs, v, axis, colours);
     shade(colours.warning, [&v](std::size_t c) {
       return (v.marks[c] & (model::mark::kWarning | model::mark::kFault)) == model::mark::kWarning;
     });

@@ -152,6 +152,18 @@ void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBl
   update(change.region);
 }
 
+bool HistoryChart::TakeLoggedPast(model::History& past) {
+  const bool wasEmpty = history_.Empty();
+  const milliseconds offset = history_.WallOffset();
+  if (!history_.TakeOlder(past)) return false;
+  // An empty history takes the past's offset: a view held still moves with it.
+  const milliseconds relabelled = wasEmpty ? 0ms : history_.WallOffset() - offset;
+  end_ += relabelled;
+  picture_.Invalidate();
+  update();
+  return true;
+}
+
 bool HistoryChart::CanBeSeen() const {
   const QWidget* top = window();
   return isVisible() && !top->isMinimized() && !visibleRegion().isEmpty();

@@ -67,6 +67,11 @@ class HistoryChart : public QWidget {
 
   const model::History& History() const { return history_; }
 
+  // The past read back from the bench log, put before this run's polls in
+  // one step; `past` is left empty. False (and nothing changed) once this
+  // run's own polls reach back beyond the full-resolution span.
+  bool TakeLoggedPast(model::History& past);
+
   // Takes `area` of the parent when it is large enough, else hides.
   void PlaceIn(const QRect& area);
 

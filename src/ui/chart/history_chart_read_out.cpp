@@ -33,7 +33,12 @@ void HistoryChart::PaintReadOut(QPainter& painter, int column) {
   const model::ColumnView& v = picture_.Columns();
   // The nearest column with samples, a few pixels either side.
   int found = -1;
-  for (int d = 0; d <= kReadOutReach && found < 0; ++d) {
+  // Over a time with no poll at all, what it was rather than a sample nearby.
+  model::Hole absent = model::Hole::None;
+  if (column >= 0 && column < static_cast<int>(v.columns) && !v.filled[static_cast<std::size_t>(column)]) {
+    absent = v.absent[static_cast<std::size_t>(column)];
+  }
+  for (int d = 0; d <= kReadOutReach && found < 0 && absent == model::Hole::None; ++d) {
     for (const int c : {column - d, column + d}) {
       if (c >= 0 && c < static_cast<int>(v.columns) && v.filled[static_cast<std::size_t>(c)]) {
         found = c;
@@ -51,7 +56,11 @@ void HistoryChart::PaintReadOut(QPainter& painter, int column) {
   const long long ms = fromMs + spanMs * c / std::max(1, plot.width());
   QStringList rows;
   rows << QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (found < 0) {
+  if (absent == model::Hole::NotRunning) {
+    rows << QStringLiteral("Not running");
+  } else if (absent == model::Hole::OtherAdapter) {
+    rows << QStringLiteral("Another adapter");
+  } else if (found < 0) {
     rows << QStringLiteral("No sample");
   } else {
     const auto i = static_cast<std::size_t>(found);

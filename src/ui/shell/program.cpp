@@ -1,6 +1,7 @@
 #include "ui/shell/program.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "ui/shell/program_arguments.h"
 #include "ui/shell/qt_message_pump.h"
 #include "ui/shell/window_log.h"
+#include "ui/shell/window_past.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
@@ -68,6 +70,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   // The writer's thread waits for the first row, which the first poll
   // brings: the file is opened only once the window is mapped and polling.
   WindowLog bench(log);
+  // This run's rows are stamped from here on; the chart's past ends here.
+  const auto runBegan = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
   // it meanwhile; its first paint shows it complete.
@@ -80,6 +84,11 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   bench.ShowNoticesWith([&mainForm](const QString& text) { mainForm.ShowLogNotice(text); });
   // The logged settings blocks, from the settings table's context menu; owned by the window.
   new SettingsHistoryEntry(mainForm, {.logFile = bench.File()});
+  // The chart's past, read once the first frame is painted.
+  WindowPast past(mainForm, {.file = bench.File(),
+                             .before = runBegan,
+                             .adapterPath = [&usb] { return usb.AdapterConnected() ? usb.OpenedAdapter().path : ""; },
+                             .vfs = {}});
   // The icon is read once the window is mapped: reading an image makes Qt
   // look through its image format plug-ins, which the map need not wait for
   // (the first paint looks through them anyway). The window manager takes

@@ -76,6 +76,8 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       askQuestion_(std::move(services.askQuestion)),
       followingClocks_(MaybeFollowing(services)),
       pollClock_(services.clock, BootClockOf(services, followingClocks_), WallClockOf(services, followingClocks_)),
+      pollWall_(WallClockOf(services, followingClocks_)),
+      pollBoot_(BootClockOf(services, followingClocks_)),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()),
       log_(services.journal, pollClock_,
@@ -90,6 +92,12 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
   USBTimer->start();
   RunHandler([this] { FormCreate(); });
   log_.Started();
+}
+
+std::chrono::milliseconds TMainForm::WallLessBoot() const {
+  using std::chrono::milliseconds;
+  const auto wall = std::chrono::duration_cast<milliseconds>(pollWall_.Now().time_since_epoch());
+  return wall - std::chrono::duration_cast<milliseconds>(pollBoot_.Now());
 }
 
 TMainForm::~TMainForm() {

@@ -163,6 +163,10 @@ class TMainForm : public QWidget {
   // The one cursor of the program (hourglass while a settings exchange runs).
   ScreenCursor Screen;
 
+  // The wall clock less the boot clock, as the polls read them now: where
+  // the history's timeline lies, before its first poll.
+  std::chrono::milliseconds WallLessBoot() const;
+
   // The locale's decimal separator, read at start and on every locale change.
   char DecimalSeparator() const { return decimalSeparator_; }
 
@@ -214,6 +218,8 @@ class TMainForm : public QWidget {
   // Stamps every poll: the wall clock read at it, and a step or a suspend
   // since the one before.
   model::JournalClock pollClock_;
+  const platform::WallClock& pollWall_;
+  const platform::BootClock& pollBoot_;
   // Whether a settings read has brought the controller's block since start.
   bool settingsReadOnce_ = false;
   // The calibration factors the controller held at the last successful read,

@@ -63,11 +63,12 @@ set(allowed_app cli ui/shell sim ${below_ui})
 set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/shell app)
 # Headers only one room includes, and where.
 set(private_headers "cli/run.h=app")
-# The history chart's picture and what it draws again are worked out without
-# a widget (files whose path starts so), the invalidation without a painter.
-set(widget_free ui/chart/chart_picture ui/chart/chart_invalidation ui/chart/chart_panes)
+# The history chart's picture, what it draws again and where its event
+# markers lie are worked out without a widget (files whose path starts so),
+# the invalidation and the markers without a painter.
+set(widget_free ui/chart/chart_picture ui/chart/chart_invalidation ui/chart/chart_panes ui/chart/chart_events)
 set(widget_includes "^#include (<(QWidget|QtWidgets|QApplication)|\"ui/chart/history_chart)")
-set(painter_free ui/chart/chart_invalidation)
+set(painter_free ui/chart/chart_invalidation ui/chart/chart_events)
 set(painter_includes "^#include <(QPainter|QtGui)")
 
 function(room_of path out_var)

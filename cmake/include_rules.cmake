@@ -54,13 +54,15 @@ set(allowed_ui ${below_ui})
 set(allowed_ui/text ui)
 set(allowed_ui/chart ui ${below_ui})
 set(allowed_ui/tables ui ${below_ui})
-set(allowed_ui/window ui ui/tables ui/chart ui/text ${below_ui})
-set(allowed_ui/shell ui ui/window ui/tables ui/chart ui/text ${below_ui})
+# The event list: a window of its own on the chart's events.
+set(allowed_ui/events ui ui/chart ${below_ui})
+set(allowed_ui/window ui ui/tables ui/chart ui/events ui/text ${below_ui})
+set(allowed_ui/shell ui ui/window ui/tables ui/chart ui/events ui/text ${below_ui})
 
 set(allowed_app cli ui/shell sim ${below_ui})
 
 # Qt only in the window and the programs' mains.
-set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/shell app)
+set(qt_rooms ui ui/text ui/chart ui/tables ui/events ui/window ui/shell app)
 # Headers only one room includes, and where.
 set(private_headers "cli/run.h=app")
 # The history chart's picture, what it draws again and where its event

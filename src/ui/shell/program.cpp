@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +16,7 @@
 #include "ui/app_title.h"
 #include "ui/shell/display_check.h"
 #include "ui/shell/locale_change_forwarder.h"
+#include "ui/shell/logged_events.h"
 #include "ui/shell/program_arguments.h"
 #include "ui/shell/qt_message_pump.h"
 #include "ui/shell/window_log.h"
@@ -67,6 +70,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   // The writer's thread waits for the first row, which the first poll
   // brings: the file is opened only once the window is mapped and polling.
   WindowLog bench(log);
+  // This run's events reach the chart as they are logged; those before it come from the file.
+  const model::WallTime started = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
   // it meanwhile; its first paint shows it complete.
@@ -77,6 +82,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                       .journal = bench.Journal(),
                       .program = ProgramName(log)});
   bench.ShowNoticesWith([&mainForm](const QString& text) { mainForm.ShowLogNotice(text); });
+  std::optional<LoggedEvents> pastEvents;
+  if (bench.File()) pastEvents.emplace(*bench.File(), started - kLoggedEventsReach, started, *mainForm.Chart);
   // The icon is read once the window is mapped: reading an image makes Qt
   // look through its image format plug-ins, which the map need not wait for
   // (the first paint looks through them anyway). The window manager takes

@@ -310,9 +310,10 @@ void HistoryChart::AddLoggedEvents(std::vector<ChartEvent> events) {
 void HistoryChart::ShowAt(model::WallTime time) {
   if (span_ == kAll) span_ = EffectiveSpan();
   // Near the newest sample the view follows it, the time in view; else it
-  // may lie before the oldest sample held (an event of an earlier run).
+  // may lie before the oldest sample held or after the newest (an event of
+  // another run).
   const model::WallTime end = time + span_ / 2;
-  following_ = end >= history_.Newest() + 1ms;
+  following_ = !history_.Empty() && end >= history_.Newest() + 1ms && time <= history_.Newest();
   if (!following_) end_ = end;
   CheckSpanButton();
   update();

@@ -150,7 +150,21 @@ void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBl
     scroll(-change.shift, 0, QRect(plot.left() + 1, plot.top(), plot.width() - 2, height() - plot.top()));
   }
   shownFrom_ = ViewFrom();
-  update(change.region);
+  update(WithMarkersIn(change.region));
+}
+
+QRegion HistoryChart::WithMarkersIn(const QRegion& region) const {
+  // The rows a poll's lines reach may leave out the bottom of the plot,
+  // where the markers of the columns it draws stand.
+  if (events_.All().empty() || region.isEmpty()) return region;
+  const QRect bounds = region.boundingRect();
+  const QRect plot = PlotRect();
+  QRegion with = region;
+  for (const EventMarker& marker : Markers()) {
+    const QRect r = EventMarkerRect(plot, marker.x);
+    if (r.left() <= bounds.right() && r.right() >= bounds.left()) with += r;
+  }
+  return with;
 }
 
 bool HistoryChart::CanBeSeen() const {

@@ -146,6 +146,8 @@ class HistoryChart : public QWidget {
   long long ColumnMs() const;
   void PaintReadOut(QPainter& painter, int column);
   void PaintEventMarkers(QPainter& painter, const QRegion& exposed);
+  // `region` with the markers that stand in its columns.
+  QRegion WithMarkersIn(const QRegion& region) const;
   void PlaceNotice();
 
   Services services_;

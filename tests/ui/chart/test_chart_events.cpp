@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QtTest/QTest>
 #include <QPainter>
 
 #include "events/event_log_fixture.h"
 #include "model/journal/journal.h"
+#include "sim/controller_model.h"
 #include "ui/chart/chart_events.h"
 #include "ui/chart/chart_panes.h"
 #include "ui/chart/history_chart.h"
@@ -114,6 +117,62 @@ TEST(ChartEvents, ReadOutAtAWarningTellsTheCellsAndTheThresholdOfTheLastRead) {
   EXPECT_EQ(ui::EventDetailText(stepped.detail), QStringLiteral("step_ms: -3600000"));
   EXPECT_EQ(ui::EventDetailText("{}"), QString());
   EXPECT_EQ(ui::EventDetailText("not json"), QStringLiteral("not json"));
+}
+
+// The union of the regions that paint events repaint.
+class PaintedRegion final : public QObject {
+ public:
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST(ChartEvents, ANewEventRepaintsItsMarkerAloneAndAPollDrawsTheMarkersOfItsColumns) {
+  ui::HistoryChart chart(ChartServices(), nullptr);
+  chart.resize(1200, 500);
+  chart.SetSpan(10min);
+  // One block all along: flat lines, so that a poll repaints only the rows
+  // around them, well above the plot's bottom edge.
+  sim::ControllerModel controller{3};
+  controller.Step();
+  const auto block = controller.CurrentStatus();
+  model::WallTime t = kFrom;
+  auto poll = [&] {
+    t += 800ms;
+    chart.Record(model::PollTime::OnOneClock(t), &block);
+    QCoreApplication::processEvents();
+  };
+  for (int i = 0; i < 100; ++i) poll();
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  poll();
+  PaintedRegion region;
+  chart.installEventFilter(&region);
+
+  // Logged in view: its marker is all that is painted.
+  chart.AddEvent(At(t - 20s, JournalEvent::WarningBegan));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(chart.Markers().size(), 1u);
+  const QRect first = ui::EventMarkerRect(chart.PlotRect(), chart.Markers()[0].x);
+  EXPECT_EQ(region.painted.boundingRect(), first);
+
+  // Logged in the plot's last column, under the frames: the poll that brings
+  // its column into view draws it whole, however few rows its lines reach.
+  chart.AddEvent(At(chart.ViewTo() - 1ms, JournalEvent::FaultBegan));
+  ASSERT_EQ(chart.Markers().size(), 1u);
+  bool came = false;
+  for (int i = 0; i < 5 && !came; ++i) {
+    region.painted = QRegion();
+    poll();
+    came = chart.Markers().size() == 2;
+  }
+  ASSERT_TRUE(came);
+  const QRect second = ui::EventMarkerRect(chart.PlotRect(), chart.Markers()[1].x);
+  EXPECT_EQ(region.painted.intersected(second), QRegion(second)) << "the poll that drew its column drew it whole";
 }
 
 TEST(ChartEvents, EveryKindOfTheLogLandsAtItsTimeAndIsDrawnThere) {

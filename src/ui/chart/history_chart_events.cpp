@@ -35,6 +35,9 @@ QColor MarkerColour(JournalEvent kind, const QPalette& palette) {
 
 void HistoryChart::PaintEventMarkers(QPainter& painter, const QRegion& exposed) {
   const QRect plot = PlotRect();
+  // Most repaints of a poll lie above the markers' strip.
+  const QRect strip(plot.left(), plot.bottom() - kEventMarkerHeight, plot.width(), kEventMarkerHeight);
+  if (events_.All().empty() || !exposed.intersects(strip)) return;
   const std::vector<EventMarker> markers = Markers();
   if (markers.empty()) return;
   painter.save();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -151,7 +152,8 @@ BENCHMARK(BM_WindowPollHidden)->Unit(benchmark::kMicrosecond);
 
 // The same poll with the window maximized and 24 hours of polls in its
 // history chart, 24 hours in view: the table's repaint and the chart's.
-void BM_WindowPollPaintedMaximized24h(benchmark::State& state) {
+// `events` marked over the day (none for the plain benchmark).
+void PollPaintedMaximized24h(benchmark::State& state, int events) {
   WindowRig rig;
   sim::ControllerModel source{1};
   source.StartChargeCycle(1);
@@ -162,6 +164,15 @@ void BM_WindowPollPaintedMaximized24h(benchmark::State& state) {
     rig.form.Chart->Record(&block);
     rig.clock.Advance(ui::TMainForm::kPollInterval);
   }
+  std::vector<ui::ChartEvent> marked;
+  const model::WallTime newest = rig.form.Chart->History().Newest();
+  for (int e = 0; e < events; ++e) {
+    ui::ChartEvent event;
+    event.time = newest - std::chrono::hours{24} + std::chrono::hours{24} * (e + 1) / (events + 1);
+    event.kind = static_cast<model::JournalEvent>(e % model::kJournalEventCount);
+    marked.push_back(event);
+  }
+  rig.form.Chart->AddLoggedEvents(std::move(marked));
   rig.form.Chart->SetSpan(std::chrono::hours{24});
   rig.form.showMaximized();
   while (!rig.form.Chart->isVisible()) QCoreApplication::processEvents();
@@ -179,9 +190,14 @@ void BM_WindowPollPaintedMaximized24h(benchmark::State& state) {
   state.counters["chart_paints_per_poll"] = counter.paints / static_cast<double>(state.iterations());
   state.counters["chart_width"] = rig.form.Chart->width();
   state.counters["chart_height"] = rig.form.Chart->height();
+  state.counters["events_in_view"] = static_cast<double>(rig.form.Chart->Markers().size());
   state.SetItemsProcessed(state.iterations());
 }
+void BM_WindowPollPaintedMaximized24h(benchmark::State& state) { PollPaintedMaximized24h(state, 0); }
 BENCHMARK(BM_WindowPollPaintedMaximized24h)->Unit(benchmark::kMicrosecond);
+// With 60 of the log's events marked over the day in view.
+void BM_WindowPollPaintedMaximized24hEvents(benchmark::State& state) { PollPaintedMaximized24h(state, 60); }
+BENCHMARK(BM_WindowPollPaintedMaximized24hEvents)->Unit(benchmark::kMicrosecond);
 
 // The offscreen platform's screen at 1920 x 1080, so that the maximized
 // window has the size it has on a bench's monitor.

@@ -54,22 +54,25 @@ set(allowed_ui ${below_ui})
 set(allowed_ui/text ui)
 set(allowed_ui/chart ui ${below_ui})
 set(allowed_ui/tables ui ${below_ui})
-set(allowed_ui/window ui ui/tables ui/chart ui/text ${below_ui})
+# The event list: a window of its own on the chart's events.
+set(allowed_ui/events ui ui/chart ${below_ui})
+set(allowed_ui/window ui ui/tables ui/chart ui/events ui/text ${below_ui})
 # The settings history stands on the window, whose table it loads.
 set(allowed_ui/settings_history ui ui/window ui/tables ${below_ui})
-set(allowed_ui/shell ui ui/window ui/settings_history ui/tables ui/chart ui/text ${below_ui})
+set(allowed_ui/shell ui ui/window ui/settings_history ui/tables ui/chart ui/events ui/text ${below_ui})
 
 set(allowed_app cli ui/shell sim ${below_ui})
 
 # Qt only in the window and the programs' mains.
-set(qt_rooms ui ui/text ui/chart ui/tables ui/window ui/settings_history ui/shell app)
+set(qt_rooms ui ui/text ui/chart ui/tables ui/events ui/window ui/settings_history ui/shell app)
 # Headers only one room includes, and where.
 set(private_headers "cli/run.h=app")
-# The history chart's picture and what it draws again are worked out without
-# a widget (files whose path starts so), the invalidation without a painter.
-set(widget_free ui/chart/chart_picture ui/chart/chart_invalidation ui/chart/chart_panes)
+# The history chart's picture, what it draws again and where its event
+# markers lie are worked out without a widget (files whose path starts so),
+# the invalidation and the markers without a painter.
+set(widget_free ui/chart/chart_picture ui/chart/chart_invalidation ui/chart/chart_panes ui/chart/chart_events)
 set(widget_includes "^#include (<(QWidget|QtWidgets|QApplication)|\"ui/chart/history_chart)")
-set(painter_free ui/chart/chart_invalidation)
+set(painter_free ui/chart/chart_invalidation ui/chart/chart_events)
 set(painter_includes "^#include <(QPainter|QtGui)")
 
 function(room_of path out_var)

@@ -23,6 +23,14 @@ std::string_view JournalEventName(JournalEvent event) {
   return "unknown";
 }
 
+std::optional<JournalEvent> JournalEventNamed(std::string_view name) {
+  for (int k = 0; k < kJournalEventCount; ++k) {
+    const auto event = static_cast<JournalEvent>(k);
+    if (JournalEventName(event) == name) return event;
+  }
+  return std::nullopt;
+}
+
 std::string_view SettingsDirectionName(SettingsDirection direction) {
   return direction == SettingsDirection::Read ? "read" : "written";
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ enum class JournalEvent {
 };
 // The kind as the log stores it: program_started, adapter_found, ...
 std::string_view JournalEventName(JournalEvent event);
+inline constexpr int kJournalEventCount = static_cast<int>(JournalEvent::ClockStepped) + 1;
+// The kind a log's row names; none for a name no program writes.
+std::optional<JournalEvent> JournalEventNamed(std::string_view name);
 
 enum class SettingsDirection { Read, Written };
 // read, written

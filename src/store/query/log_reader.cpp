@@ -93,6 +93,39 @@ std::vector<EventRecord> LogReader::Events(model::WallTime from, model::WallTime
   return events;
 }
 
+std::vector<EventContextRecord> LogReader::EventsWithContext(model::WallTime from, model::WallTime to) {
+  // A sample's id is session << 32 | seq and shares the seq counter with the
+  // session's events, so the sample before an event is the greatest id below
+  // the event's own place, no lower than its session's first.
+  auto row = db_.Prepare(
+      "SELECT e.session, e.seq, e.t_ms, e.steady_ms, e.kind, e.detail,"
+      " s.session, s.seq, s.t_ms, s.steady_ms, s.block,"
+      " b.session, b.seq, b.t_ms, b.steady_ms, b.direction, b.outcome, b.block, b.id"
+      " FROM event e"
+      " LEFT JOIN sample s ON s.id = (SELECT id FROM sample WHERE id <= (e.session << 32 | e.seq)"
+      "   AND id >= (e.session << 32) AND block IS NOT NULL ORDER BY id DESC LIMIT 1)"
+      " LEFT JOIN settings_block b ON b.id = (SELECT id FROM settings_block WHERE direction = 'read'"
+      "   AND (session < e.session OR (session = e.session AND seq < e.seq)) ORDER BY session DESC, seq DESC"
+      "   LIMIT 1)"
+      " WHERE e.t_ms >= ?1 AND e.t_ms < ?2 ORDER BY e.session, e.seq, e.id");
+  row.Bind(1, Ms(from)).Bind(2, Ms(to));
+  std::vector<EventContextRecord> events;
+  while (row.Step()) {
+    EventContextRecord record{{Place(row), row.Text(4), row.Text(5)}, std::nullopt, std::nullopt};
+    if (!row.IsNull(6)) {
+      record.sample = SampleRecord{{row.Int(6), row.Int(7), Wall(row.Int(8)), row.Int(9)},
+                                   BlockOf<protocol::TStatusBlock>(row.Blob(10))};
+    }
+    if (!row.IsNull(11)) {
+      record.settingsRead = SettingsBlockRecord{{row.Int(11), row.Int(12), Wall(row.Int(13)), row.Int(14)},
+                                                row.Text(15), row.Text(16),
+                                                BlockOf<protocol::TSettingsBlock>(row.Blob(17)), row.Int(18)};
+    }
+    events.push_back(std::move(record));
+  }
+  return events;
+}
+
 std::vector<SettingsBlockRecord> LogReader::SettingsBlocks() {
   auto row = db_.Prepare(
       "SELECT session, seq, t_ms, steady_ms, direction, outcome, block, id FROM settings_block"

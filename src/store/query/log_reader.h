@@ -67,6 +67,16 @@ struct SettingsBlockRecord {
   std::int64_t id = 0;  // the row's own, which names the block to a user
 };
 
+// An event with what the log knew at its moment: the last poll that brought
+// a reply at or before it in its own session, and the last settings block
+// read before it (in any earlier session too: the controller keeps its
+// settings). Either is none where the log holds no such row.
+struct EventContextRecord {
+  EventRecord event;
+  std::optional<SampleRecord> sample;  // its block always there
+  std::optional<SettingsBlockRecord> settingsRead;
+};
+
 struct CalibrationRecord {
   RowPlace place;
   std::string record;  // JSON
@@ -99,6 +109,8 @@ class LogReader {
                const std::function<void(const SampleRecord&)>& visit);
   std::vector<MinuteRecord> Minutes(model::WallTime from, model::WallTime to);
   std::vector<EventRecord> Events(model::WallTime from, model::WallTime to);
+  // The events with a wall time in [from, to), each with its context.
+  std::vector<EventContextRecord> EventsWithContext(model::WallTime from, model::WallTime to);
   std::vector<SettingsBlockRecord> SettingsBlocks();
   std::vector<CalibrationRecord> Calibrations();
   LogStats Stats();

@@ -107,6 +107,7 @@ void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBl
     end_ += relabelled;
     dragEnd_ += relabelled;
     shownFrom_ += relabelled;
+    events_.Shift(relabelled);
   }
   const model::WallTime previous = newestBefore + relabelled;
   const model::WallTime now = history_.Newest();
@@ -149,7 +150,21 @@ void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBl
     scroll(-change.shift, 0, QRect(plot.left() + 1, plot.top(), plot.width() - 2, height() - plot.top()));
   }
   shownFrom_ = ViewFrom();
-  update(change.region);
+  update(WithMarkersIn(change.region));
+}
+
+QRegion HistoryChart::WithMarkersIn(const QRegion& region) const {
+  // The rows a poll's lines reach may leave out the bottom of the plot,
+  // where the markers of the columns it draws stand.
+  if (events_.All().empty() || region.isEmpty()) return region;
+  const QRect bounds = region.boundingRect();
+  const QRect plot = PlotRect();
+  QRegion with = region;
+  for (const EventMarker& marker : Markers()) {
+    const QRect r = EventMarkerRect(plot, marker.x);
+    if (r.left() <= bounds.right() && r.right() >= bounds.left()) with += r;
+  }
+  return with;
 }
 
 bool HistoryChart::TakeLoggedPast(model::History& past) {
@@ -287,7 +302,47 @@ void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
   if (!painted.later.isEmpty()) update(painted.later);
   unpaintedPoll_ = false;
   shownFrom_ = ViewFrom();
+  PaintEventMarkers(painter, exposed);
   if (hoverX_) PaintReadOut(painter, *hoverX_ - PlotRect().left());
+}
+
+std::vector<EventMarker> HistoryChart::Markers() const {
+  return ui::EventMarkers(events_, PlotRect(), ViewFrom(), ColumnMs());
+}
+
+std::vector<std::size_t> HistoryChart::EventsNear(int x) const { return ui::EventsNear(Markers(), x); }
+
+void HistoryChart::AddEvent(ChartEvent event) {
+  const model::WallTime time = event.time;
+  events_.Add(std::move(event));
+  emit EventsChanged();
+  if (!CanBeSeen()) return;
+  if (hoverX_) {
+    update();  // the read-out may name it
+    return;
+  }
+  // Its marker alone; it lies in view only once a poll has moved the view past it.
+  for (const EventMarker& marker : Markers()) {
+    if (events_.All()[marker.index].time == time) update(EventMarkerRect(PlotRect(), marker.x));
+  }
+}
+
+void HistoryChart::AddLoggedEvents(std::vector<ChartEvent> events) {
+  events_.AddAll(std::move(events));
+  emit EventsChanged();
+  update();
+}
+
+void HistoryChart::ShowAt(model::WallTime time) {
+  if (span_ == kAll) span_ = EffectiveSpan();
+  // Near the newest sample the view follows it, the time in view; else it
+  // may lie before the oldest sample held or after the newest (an event of
+  // another run).
+  const model::WallTime end = time + span_ / 2;
+  following_ = !history_.Empty() && end >= history_.Newest() + 1ms && time <= history_.Newest();
+  if (!following_) end_ = end;
+  CheckSpanButton();
+  update();
 }
 
 void HistoryChart::wheelEvent(QWheelEvent* event) {
@@ -340,6 +395,8 @@ void HistoryChart::contextMenuEvent(QContextMenuEvent* event) {
   QAction* inView = menu.addAction(tr("Save samples in view as CSV..."));
   QAction* all = menu.addAction(tr("Save all samples as CSV..."));
   QAction* png = menu.addAction(tr("Save chart as PNG..."));
+  QAction* events = nullptr;
+  if (openEventList_) events = menu.addAction(tr("Events..."));
   menu.addSeparator();
   QAction* clear = menu.addAction(tr("Clear history..."));
   const bool empty = history_.Empty();
@@ -357,6 +414,8 @@ void HistoryChart::contextMenuEvent(QContextMenuEvent* event) {
     if (!path.isEmpty()) SavePng(path);
   } else if (chosen == clear) {
     AskAndClear();
+  } else if (chosen != nullptr && chosen == events) {
+    openEventList_();
   }
 }
 

@@ -15,7 +15,10 @@
 // Mouse: the wheel zooms the time axis around the pointer, a drag pans, a
 // double-click follows the newest sample again, hovering reads out every
 // series. The buttons above choose the span; the context menu saves CSV or
-// PNG and clears the history.
+// PNG, opens the list of events and clears the history.
+//
+// The bench log's events stand as small markers on the time axis; hovering
+// near one names it in the read-out. A new event repaints its marker alone.
 
 #include <chrono>
 #include <functional>
@@ -29,6 +32,7 @@
 #include "model/history/history.h"
 #include "model/journal/journal_clock.h"
 #include "protocol/status_block.h"
+#include "ui/chart/chart_events.h"
 #include "ui/chart/chart_panes.h"
 #include "ui/chart/chart_picture.h"
 #include "ui/message_box.h"
@@ -109,6 +113,23 @@ class HistoryChart : public QWidget {
   // lies in `exposed` when that is given.
   void Render(QPainter& painter, const QRegion& exposed = {});
 
+  // The events marked: one as it is logged (its marker alone repainted),
+  // or those read from the log, at start.
+  void AddEvent(ChartEvent event);
+  void AddLoggedEvents(std::vector<ChartEvent> events);
+  const ChartEvents& Events() const { return events_; }
+  // The markers in view now, and the events near column `x` (nearest first).
+  std::vector<EventMarker> Markers() const;
+  std::vector<std::size_t> EventsNear(int x) const;
+  // The view moved to have `time` in its middle; it stops following.
+  void ShowAt(model::WallTime time);
+  // What the context menu's "Events..." runs; without one it is not offered.
+  void SetEventListOpener(std::function<void()> open) { openEventList_ = std::move(open); }
+
+ signals:
+  // An event was added.
+  void EventsChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -129,6 +150,9 @@ class HistoryChart : public QWidget {
   // Milliseconds per pixel column of the plot.
   long long ColumnMs() const;
   void PaintReadOut(QPainter& painter, int column);
+  void PaintEventMarkers(QPainter& painter, const QRegion& exposed);
+  // `region` with the markers that stand in its columns.
+  QRegion WithMarkersIn(const QRegion& region) const;
   void PlaceNotice();
 
   Services services_;
@@ -147,6 +171,8 @@ class HistoryChart : public QWidget {
   model::WallTime dragEnd_{};
   QButtonGroup* spanButtons_ = nullptr;
   QLabel* notice_ = nullptr;  // made with the first notice
+  ChartEvents events_;
+  std::function<void()> openEventList_;
 };
 
 // The clocks of each poll as `clock` reads them: every call is the next

@@ -1,5 +1,6 @@
 // The history chart's hover read-out: a dashed line at the pointer and a box
-// with the time and every series of the nearest column with samples.
+// with the events marked near it, the time and every series of the nearest
+// column with samples.
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -85,6 +86,10 @@ void HistoryChart::PaintReadOut(QPainter& painter, int column) {
     if (v.marks[i] & model::mark::kWarning) rows << QStringLiteral("WARNING");
     if (v.marks[i] & model::mark::kFault) rows << QStringLiteral("FAULT");
   }
+  // The events marked near the pointer come first.
+  QStringList eventRows;
+  for (const std::size_t e : EventsNear(plot.left() + column)) eventRows << EventReadOut(events_.All()[e], separator);
+  rows = eventRows + rows;
   const QFontMetrics metrics(font());
   int width = 0;
   for (const QString& row : rows) width = std::max(width, metrics.horizontalAdvance(row));

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QIcon>
@@ -16,6 +18,7 @@
 #include "ui/settings_history/settings_history_entry.h"
 #include "ui/shell/display_check.h"
 #include "ui/shell/locale_change_forwarder.h"
+#include "ui/shell/logged_events.h"
 #include "ui/shell/program_arguments.h"
 #include "ui/shell/qt_message_pump.h"
 #include "ui/shell/window_log.h"
@@ -70,8 +73,11 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   // The writer's thread waits for the first row, which the first poll
   // brings: the file is opened only once the window is mapped and polling.
   WindowLog bench(log);
-  // This run's rows are stamped from here on; the chart's past ends here.
-  const auto runBegan = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  // This run's rows are stamped from here on: the chart's past and the
+  // events read from the file end here; this run's events reach the chart
+  // as they are logged.
+  const model::WallTime runBegan =
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
   // it meanwhile; its first paint shows it complete.
@@ -89,6 +95,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                              .before = runBegan,
                              .adapterPath = [&usb] { return usb.AdapterConnected() ? usb.OpenedAdapter().path : ""; },
                              .vfs = {}});
+  std::optional<LoggedEvents> pastEvents;
+  if (bench.File()) pastEvents.emplace(*bench.File(), runBegan - kLoggedEventsReach, runBegan, *mainForm.Chart);
   // The icon is read once the window is mapped: reading an image makes Qt
   // look through its image format plug-ins, which the map need not wait for
   // (the first paint looks through them anyway). The window manager takes

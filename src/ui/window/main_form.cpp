@@ -14,6 +14,7 @@
 #include "ui/app_title.h"
 #include "ui/version.h"
 #include "ui/chart/history_chart.h"
+#include "ui/events/event_list_dialog.h"
 #include "ui/tables/table_rows.h"
 #include "ui/window/locale_separator.h"
 #include "ui/tables/grid_cells.h"
@@ -80,7 +81,11 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
       pollBoot_(BootClockOf(services, followingClocks_)),
       border_(*this, kDesignClientSize),
       decimalSeparator_(LocaleDecimalSeparator()),
-      log_(services.journal, pollClock_,
+      chartFeed_(services.journal,
+                 [this](ChartEvent event) {
+                   if (Chart != nullptr) Chart->AddEvent(std::move(event));
+                 }),
+      log_(chartFeed_, pollClock_,
            {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
@@ -165,6 +170,7 @@ void TMainForm::CreateComponents() {
                             .askQuestion = askQuestion_,
                             .showMessage = showMessage_},
                            this);
+  Chart->SetEventListOpener([this] { OpenEventList(); });
   PlaceChart();
 
   // Hidden or not, every control stays in the tab order.
@@ -203,6 +209,18 @@ void TMainForm::SetStatusText(const QString& text) { StatusBar->showMessage(text
 void TMainForm::ShowUSBStatus() { SetStatusText(QString::fromStdString(usb_.USBStatusText)); }
 
 void TMainForm::ShowLogNotice(const QString& text) { Chart->SetNotice(text); }
+
+EventListDialog* TMainForm::OpenEventList() {
+  if (eventList_ == nullptr) {
+    eventList_ = new EventListDialog(*Chart, {.separator = [this] { return DecimalSeparator(); },
+                                              .showMessage = showMessage_},
+                                     this);
+  }
+  eventList_->show();
+  eventList_->raise();
+  eventList_->activateWindow();
+  return eventList_;
+}
 
 void TMainForm::RecordPoll(const protocol::TStatusBlock* block) {
   // One reading of the clocks stamps the poll in the history and in the log.

@@ -45,6 +45,7 @@
 #include "ui/window/fixed_border.h"
 #include "ui/window/handler_guard.h"
 #include "ui/window/screen_cursor.h"
+#include "ui/window/chart_event_feed.h"
 #include "ui/window/window_journal.h"
 
 class QCloseEvent;
@@ -83,6 +84,7 @@ struct FormServices {
   std::string program = "uvra";  // as the log's sessions name it
 };
 
+class EventListDialog;
 class HistoryChart;
 class SettingsFeedback;
 
@@ -146,6 +148,10 @@ class TMainForm : public QWidget {
   // A line about the bench log, shown in the chart's area, never in the
   // status bar; empty clears it.
   void ShowLogNotice(const QString& text);
+
+  // The list of the chart's events (the chart's context menu opens it):
+  // made at its first opening, then shown again and raised.
+  EventListDialog* OpenEventList();
 
   // Switching the timer on starts a fresh period; switching it on while it
   // runs changes nothing.
@@ -239,7 +245,10 @@ class TMainForm : public QWidget {
   // From "Cal Calc" through its write to the polls that check it.
   model::CalibrationFollowUp calibrationFollowUp_;
   std::unique_ptr<ExchangeGuard> exchangeGuard_;
+  // Every row to the bench log, each event to the chart's markers too.
+  ChartEventFeed chartFeed_;
   WindowJournal log_;
+  EventListDialog* eventList_ = nullptr;  // owned by the window once opened
 };
 
 }  // namespace ui

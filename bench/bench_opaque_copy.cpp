@@ -120,27 +120,5 @@ void BM_CopyIntoBackingStore(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyIntoBackingStore)->Apply(Arguments);
 
-// The offscreen platform's screen at 1920 x 1080, as bench_window_poll has it.
-void UseFullHdOffscreenScreen() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && platform != "offscreen") return;
-  const QString path = QDir::temp().filePath(QStringLiteral("uvra-bench-offscreen-screen.json"));
-  QFile config(path);
-  if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-}
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  UseFullHdOffscreenScreen();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

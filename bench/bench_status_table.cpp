@@ -24,38 +24,23 @@
 #include "sim/simulated_bus.h"
 #include "ui/shell/qt_message_pump.h"
 #include "ui/window/main_form.h"
+#include "simulated_window.h"
 
 namespace {
 
-// The window as uvra-demo runs it, but ticked by the benchmark instead of its timer.
-struct WindowRig {
-  platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
-  sim::ControllerModel controller;
-  USB usb{bus};
-  ui::QtMessagePump pump;
-  ui::TMainForm form{{.usb = usb, .clock = clock, .pump = pump, .reportError = [](std::string_view message) {
-                        std::fprintf(stderr, "error in a handler: %.*s\n", static_cast<int>(message.size()),
-                                     message.data());
-                        std::abort();
-                      }}};
+// The simulated window, drawn by its own delegate (0) or the standard one (1),
+// shown and polled three times; each poll with the repaint it leaves.
+struct WindowRig : bench::SimulatedWindow {
   QStyledItemDelegate standard;
 
   explicit WindowRig(std::int64_t delegate) {
-    bus.AddDevice({.path = sim::kAdapterPath,
-                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
-                   .manufacturer = sim::kAdapterManufacturer,
-                   .product = sim::kAdapterProduct,
-                   .responder = sim::MakeResponder(controller)});
-    form.SetUSBTimerEnabled(false);  // the benchmark ticks
     if (delegate == 1) form.StateStringGrid->setItemDelegate(&standard);
     form.show();
     for (int i = 0; i < 3; ++i) Poll();
   }
 
   void Poll() {
-    form.USBTimerTimer();
-    clock.Advance(ui::TMainForm::kPollInterval);
+    SimulatedWindow::Poll();
     QCoreApplication::processEvents();
   }
 };
@@ -96,18 +81,6 @@ void BM_StatusTableRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusTableRepaint)->Apply(NameDelegates);
 
-// The offscreen platform's screen at 1920 x 1080, as bench_window_poll has it.
-void UseFullHdOffscreenScreen() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && platform != "offscreen") return;
-  const QString path = QDir::temp().filePath(QStringLiteral("uvra-bench-offscreen-screen.json"));
-  QFile config(path);
-  if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-}
 
 // With --grab DIR, no benchmark runs: the window after a hundred polls goes
 // to DIR/window.png and its status table, with a selection and the focus, to
@@ -126,14 +99,3 @@ int GrabWindow(const QString& dir) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  UseFullHdOffscreenScreen();
-  QApplication app(argc, argv);
-  if (argc == 3 && std::string_view(argv[1]) == "--grab") return GrabWindow(QString::fromLocal8Bit(argv[2]));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

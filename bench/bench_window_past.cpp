@@ -28,6 +28,7 @@
 #include "ui/shell/qt_message_pump.h"
 #include "ui/shell/window_past.h"
 #include "ui/window/main_form.h"
+#include "simulated_window.h"
 
 namespace {
 
@@ -54,25 +55,10 @@ const std::filesystem::path& ThirtyDayLog(model::WallTime runStart) {
   return file;
 }
 
-struct WindowRig {
-  platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
-  sim::ControllerModel controller;
-  USB usb{bus};
-  ui::QtMessagePump pump;
-  ui::TMainForm form{{.usb = usb, .clock = clock, .pump = pump, .reportError = [](std::string_view message) {
-                        std::fprintf(stderr, "error in a handler: %.*s\n", static_cast<int>(message.size()),
-                                     message.data());
-                        std::abort();
-                      }}};
+// The simulated window, maximized: room for the chart.
+struct WindowRig : bench::SimulatedWindow {
   WindowRig() {
-    bus.AddDevice({.path = sim::kAdapterPath,
-                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
-                   .manufacturer = sim::kAdapterManufacturer,
-                   .product = sim::kAdapterProduct,
-                   .responder = sim::MakeResponder(controller)});
-    form.SetUSBTimerEnabled(false);  // the benchmark ticks
-    form.showMaximized();            // room for the chart
+    form.showMaximized();
     QCoreApplication::processEvents();
   }
 };
@@ -141,27 +127,5 @@ void BM_ChartFilledFromThirtyDays(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartFilledFromThirtyDays)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The offscreen platform's screen at 1920 x 1080, so that the maximized
-// window has the size it has on a bench's monitor.
-void UseFullHdOffscreenScreen() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && platform != "offscreen") return;
-  const QString path = QDir::temp().filePath(QStringLiteral("uvra-bench-past-screen.json"));
-  QFile config(path);
-  if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-}
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  UseFullHdOffscreenScreen();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -26,7 +26,7 @@
 #include "store/writer/log_writer.h"
 #include "ui/chart/history_chart.h"
 #include "ui/window/main_form.h"
-#include "ui/shell/qt_message_pump.h"
+#include "simulated_window.h"
 
 namespace {
 
@@ -46,37 +46,7 @@ class PaintCounter final : public QObject {
   }
 };
 
-// The window as uvra-demo runs it, but ticked by the benchmark instead of its timer.
-struct WindowRig {
-  explicit WindowRig(model::Journal& log = ui::NoLog()) : journal(log) { Connect(); }
-
-  model::Journal& journal;
-  platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
-  sim::ControllerModel controller;
-  USB usb{bus};
-  ui::QtMessagePump pump;
-  ui::TMainForm form{{.usb = usb, .clock = clock, .pump = pump, .reportError = [](std::string_view message) {
-                        std::fprintf(stderr, "error in a handler: %.*s\n", static_cast<int>(message.size()),
-                                     message.data());
-                        std::abort();
-                      },
-                      .journal = journal}};
-
-  void Connect() {
-    bus.AddDevice({.path = sim::kAdapterPath,
-                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
-                   .manufacturer = sim::kAdapterManufacturer,
-                   .product = sim::kAdapterProduct,
-                   .responder = sim::MakeResponder(controller)});
-    form.SetUSBTimerEnabled(false);  // the benchmark ticks
-  }
-
-  void Poll() {
-    form.USBTimerTimer();
-    clock.Advance(ui::TMainForm::kPollInterval);
-  }
-};
+using WindowRig = bench::SimulatedWindow;
 
 // A poll, then the events it leaves: the repaint of what changed.
 void BM_WindowPollPainted(benchmark::State& state) {
@@ -199,28 +169,5 @@ BENCHMARK(BM_WindowPollPaintedMaximized24h)->Unit(benchmark::kMicrosecond);
 void BM_WindowPollPaintedMaximized24hEvents(benchmark::State& state) { PollPaintedMaximized24h(state, 60); }
 BENCHMARK(BM_WindowPollPaintedMaximized24hEvents)->Unit(benchmark::kMicrosecond);
 
-// The offscreen platform's screen at 1920 x 1080, so that the maximized
-// window has the size it has on a bench's monitor.
-void UseFullHdOffscreenScreen() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && platform != "offscreen") return;
-  const QString path = QDir::temp().filePath(QStringLiteral("uvra-bench-offscreen-screen.json"));
-  QFile config(path);
-  if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  config.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  config.close();
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-}
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  UseFullHdOffscreenScreen();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,7 +4,7 @@
 // without a reply in the second, warnings as the charges go high, a settings
 // read), the hours between and after them not running, and a few polls of
 // this run. The chart shows the last 24 hours with the logged events marked;
-// the event list lies over the window's right bottom corner with an event
+// the event list lies over the window's right top corner with an event
 // selected, its status snapshot filled. The log is written first, by the
 // store's own writer on stamps laid out on the wall clock, into a folder of
 // its own that is removed at the end. Run by scripts/screenshot under Xvfb
@@ -221,17 +221,15 @@ int main(int argc, char** argv) {
                              .vfs = {}});
   if (!bench.File()) return 1;
   ui::LoggedEvents pastEvents(*bench.File(), runBegan - ui::kLoggedEventsReach, runBegan, *form.Chart);
-  form.Chart->SetSpan(24h);
   form.showMaximized();
 
-  // The list over the window's right bottom corner, below the chart's
-  // lines as far as it can; the warning that began in yesterday's second
-  // run selected.
-  QTimer::singleShot(3000, &form, [&] {
+  // Once the past is in and this run has polled a little: the last 24 hours
+  // in view, as the span's button sets them.
+  const auto after = [&form](int ms, auto step) { QTimer::singleShot(ms, &form, step); };
+  past.WhenDone([&] { after(1500, [&] { form.Chart->SetSpan(24h); }); });
+  // The last warning logged yesterday selected in the list.
+  after(4000, [&] {
     ui::EventListDialog* list = form.OpenEventList();
-    list->resize(620, 470);
-    const QRect screen = form.screen()->availableGeometry();
-    list->move(screen.right() - list->frameGeometry().width() - 8, screen.bottom() - list->frameGeometry().height() - 8);
     const std::vector<ui::ChartEvent>& events = form.Chart->Events().All();
     int pick = -1;
     for (std::size_t row = 0; row < list->Listed().size(); ++row) {
@@ -239,14 +237,27 @@ int main(int argc, char** argv) {
     }
     if (pick >= 0) {
       list->Table->setCurrentCell(pick, 0);
-      list->Table->scrollToItem(list->Table->item(pick, 0));
+      list->Table->scrollToItem(list->Table->item(pick, 0), QAbstractItemView::PositionAtCenter);
     }
   });
-  QTimer::singleShot(5000, &form, [&] {
+  // Once framed, the list over the window's right top corner, down to the
+  // chart's top, so that all of the chart stays in view.
+  after(4700, [&] {
+    ui::EventListDialog* list = form.OpenEventList();
+    const QRect screen = form.screen()->availableGeometry();
+    const QSize border = list->frameGeometry().size() - list->size();
+    const int chartTop = form.Chart->mapToGlobal(QPoint(0, 0)).y();
+    list->resize(660, chartTop - screen.top() - border.height() - 2);
+    list->move(screen.right() - list->frameGeometry().width() - 2, screen.top());
+  });
+  after(6500, [&] {
     const QPixmap shot = form.screen()->grabWindow(0);
     const bool saved = shot.save(output, "PNG");
     if (!saved) std::fprintf(stderr, "uvra-restart-screenshot: cannot write %s\n", argv[1]);
-    QApplication::exit(saved ? 0 : 1);
+    if (past.CurrentState() != ui::WindowPast::State::Filled) {
+      std::fprintf(stderr, "uvra-restart-screenshot: the log's past did not reach the chart\n");
+    }
+    QApplication::exit(saved && past.CurrentState() == ui::WindowPast::State::Filled ? 0 : 1);
   });
   return QApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,7 +71,8 @@ class TempFolder {
  public:
   TempFolder()
       : path_(std::filesystem::temp_directory_path() /
-              ("uvra-restart-screenshot-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+              ("uvra-restart-screenshot-" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
@@ -224,32 +226,40 @@ int main(int argc, char** argv) {
   form.showMaximized();
 
   // Once the past is in and this run has polled a little: the last 24 hours
-  // in view, as the span's button sets them.
+  // in view, as the span's button sets them. The chart is then drawn afresh;
+  // with the span set before the past came in, the poll that followed it
+  // left the hours not running since yesterday's last poll unhatched.
   const auto after = [&form](int ms, auto step) { QTimer::singleShot(ms, &form, step); };
   past.WhenDone([&] { after(1500, [&] { form.Chart->SetSpan(24h); }); });
-  // The last warning logged yesterday selected in the list.
+  // The list with the last warning logged yesterday selected.
   after(4000, [&] {
     ui::EventListDialog* list = form.OpenEventList();
     const std::vector<ui::ChartEvent>& events = form.Chart->Events().All();
-    int pick = -1;
     for (std::size_t row = 0; row < list->Listed().size(); ++row) {
-      if (events[list->Listed()[row]].kind == JournalEvent::WarningBegan) pick = static_cast<int>(row);
-    }
-    if (pick >= 0) {
-      list->Table->setCurrentCell(pick, 0);
-      list->Table->scrollToItem(list->Table->item(pick, 0), QAbstractItemView::PositionAtCenter);
+      if (events[list->Listed()[row]].kind == JournalEvent::WarningBegan) {
+        list->Table->setCurrentCell(static_cast<int>(row), 0);
+      }
     }
   });
-  // Once framed, the list over the window's right top corner, down to the
-  // chart's top, so that all of the chart stays in view.
-  after(4700, [&] {
+  // Once the window manager has framed it, the list over the window's right
+  // top corner, down to the chart's top, so that all of the chart stays in
+  // view.
+  std::function<void(int)> place = [&](int triesLeft) {
     ui::EventListDialog* list = form.OpenEventList();
-    const QRect screen = form.screen()->availableGeometry();
     const QSize border = list->frameGeometry().size() - list->size();
+    if (border.height() <= 0 && triesLeft > 0) {
+      after(100, [&place, triesLeft] { place(triesLeft - 1); });
+      return;
+    }
+    const QRect screen = form.screen()->availableGeometry();
     const int chartTop = form.Chart->mapToGlobal(QPoint(0, 0)).y();
     list->resize(660, chartTop - screen.top() - border.height() - 2);
     list->move(screen.right() - list->frameGeometry().width() - 2, screen.top());
-  });
+    if (QTableWidgetItem* current = list->Table->currentItem()) {
+      list->Table->scrollToItem(current, QAbstractItemView::PositionAtCenter);
+    }
+  };
+  after(4300, [&place] { place(15); });
   after(6500, [&] {
     const QPixmap shot = form.screen()->grabWindow(0);
     const bool saved = shot.save(output, "PNG");

@@ -94,9 +94,10 @@ void EventListDialog::ShowOnly(std::optional<model::JournalEvent> kind) {
 void EventListDialog::Refill() {
   // The event selected stays selected when it is still listed.
   const int current = Table->currentRow();
-  const std::optional<std::size_t> selected =
-      current >= 0 && current < static_cast<int>(listed_.size()) ? std::optional(listed_[static_cast<std::size_t>(current)])
-                                                                 : std::nullopt;
+  // The selected event's index, or none (kNone).
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const std::size_t selected =
+      current >= 0 && current < static_cast<int>(listed_.size()) ? listed_[static_cast<std::size_t>(current)] : kNone;
   const std::vector<ChartEvent>& events = chart_.Events().All();
   listed_.clear();
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -111,7 +112,7 @@ void EventListDialog::Refill() {
     Table->setItem(r, 0, Item(LocalTime(event.time)));
     Table->setItem(r, 1, Item(EventKindText(event.kind)));
     Table->setItem(r, 2, Item(EventDetailText(event.detail)));
-    if (selected && listed_[row] == *selected) reselect = r;
+    if (selected != kNone && listed_[row] == selected) reselect = r;
   }
   Table->setUpdatesEnabled(true);
   Table->resizeColumnToContents(0);

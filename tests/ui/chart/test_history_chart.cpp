@@ -19,17 +19,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "form_fixture.h"
 #include "model/status/status_record.h"
 #include "protocol/byte_fields.h"
@@ -380,32 +379,6 @@ TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {
   ASSERT_EQ(1U, rig.messages.size());
   EXPECT_EQ(0U, rig.messages.front().rfind("History not saved: ", 0)) << rig.messages.front();
 }
-
-#ifndef _WIN32
-// The file size limit of this process lowered, so that any file written grows
-// no further than `bytes` and the write past it fails as on a full disk
-// (EFBIG, with its signal ignored), and restored.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &before_);
-    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = before_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, previousSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit before_{};
-  void (*previousSignal_)(int) = SIG_DFL;
-};
-#endif
 
 enum class Saved { CsvInView, CsvAll, Png };
 enum class Failure { None, WriteStopsPartWay, FolderTakesNoNewFile };

@@ -7,12 +7,14 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QByteArray>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,6 +24,7 @@
 #include <QWheelEvent>
 
 #include "model/history/history_csv.h"
+#include "ui/whole_file_save.h"
 
 namespace ui {
 namespace {
@@ -427,11 +430,9 @@ bool HistoryChart::SaveCsv(const QString& path, bool inViewOnly) {
     model::WriteHistoryCsv(text, history_, history_.Oldest(), history_.Newest());
   }
   const std::string bytes = text.str();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.flush()) {
-    services_.showMessage(("History not saved: " + file.errorString() + " (" + path + ")").toStdString());
+  const QString reason = SaveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!reason.isEmpty()) {
+    services_.showMessage(("History not saved: " + reason + " (" + path + ")").toStdString());
     return false;
   }
   return true;
@@ -440,8 +441,19 @@ bool HistoryChart::SaveCsv(const QString& path, bool inViewOnly) {
 bool HistoryChart::SavePng(const QString& path) {
   QImage image(size(), QImage::Format_ARGB32_Premultiplied);
   render(&image);  // the span buttons too
-  if (!image.save(path, "PNG")) {
-    services_.showMessage(("Chart not saved: the picture could not be written to " + path).toStdString());
+  // Encoded first, so that a failure of the disk is told by the disk's own
+  // reason and not by the encoder's.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "PNG");
+  if (!writer.write(image)) {
+    services_.showMessage(("Chart not saved: " + writer.errorString() + " (" + path + ")").toStdString());
+    return false;
+  }
+  const QString reason = SaveWholeFile(path, png);
+  if (!reason.isEmpty()) {
+    services_.showMessage(("Chart not saved: " + reason + " (" + path + ")").toStdString());
     return false;
   }
   return true;

@@ -104,7 +104,9 @@ class HistoryChart : public QWidget {
   QRect PaneWithLabels(Pane pane) const;
   static QColor CellColour(int cell) { return ui::CellColour(cell); }  // cell 1 to 4
 
-  // What the context menu does; each says in a message box what failed.
+  // What the context menu does; each says in a message box what failed and
+  // why. A save replaces the file only once it is wholly written: on any
+  // failure the file that was there stays as it was.
   bool SaveCsv(const QString& path, bool inViewOnly);
   bool SavePng(const QString& path);
   void AskAndClear();

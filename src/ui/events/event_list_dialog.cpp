@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +15,7 @@
 
 #include "model/status/status_texts.h"
 #include "ui/events/event_list_csv.h"
+#include "ui/whole_file_save.h"
 
 namespace ui {
 namespace {
@@ -158,11 +158,9 @@ bool EventListDialog::SaveCsv(const QString& path) {
   std::ostringstream text;
   WriteEventsCsv(text, chart_.Events().All(), listed_);
   const std::string bytes = text.str();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.flush()) {
-    services_.showMessage(("Events not saved: " + file.errorString() + " (" + path + ")").toStdString());
+  const QString reason = SaveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!reason.isEmpty()) {
+    services_.showMessage(("Events not saved: " + reason + " (" + path + ")").toStdString());
     return false;
   }
   return true;

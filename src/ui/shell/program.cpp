@@ -16,6 +16,9 @@
 #include "platform/clock.h"
 #include "ui/app_title.h"
 #include "ui/settings_history/settings_history_entry.h"
+#ifndef _WIN32
+#include "ui/shell/close_on_termination.h"
+#endif
 #include "ui/shell/display_check.h"
 #include "ui/shell/locale_change_forwarder.h"
 #include "ui/shell/logged_events.h"
@@ -87,6 +90,11 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                       .beforeComponents = [](QWidget& window) { window.show(); },
                       .journal = bench.Journal(),
                       .program = ProgramName(log)});
+#ifndef _WIN32
+  // Logout, shutdown and a closed terminal close the window as its close
+  // button does, after a settings write that runs.
+  CloseOnTermination closeOnTermination(mainForm);
+#endif
   bench.ShowNoticesWith([&mainForm](const QString& text) { mainForm.ShowLogNotice(text); });
   // The logged settings blocks, from the settings table's context menu; owned by the window.
   new SettingsHistoryEntry(mainForm, {.logFile = bench.File()});

@@ -2,8 +2,10 @@
 // repaint per poll when maximized; every spike and dip drawn on the pixels;
 // saving and clearing through its menu's actions.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,10 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "form_fixture.h"
 #include "model/status/status_record.h"
 #include "protocol/byte_fields.h"
@@ -370,6 +379,97 @@ TEST(HistoryChart, SavesTheSamplesInViewOrAllAsCsv) {
   ASSERT_EQ(1U, rig.messages.size());
   EXPECT_EQ(0U, rig.messages.front().rfind("History not saved: ", 0)) << rig.messages.front();
 }
+
+enum class Saved { CsvInView, CsvAll, Png };
+enum class Failure { None, WriteStopsPartWay, FolderTakesNoNewFile };
+
+struct SaveCase {
+  const char* name;
+  Saved saved;
+  Failure failure;
+};
+
+class HistoryChartSaveOver : public testing::TestWithParam<SaveCase> {};
+
+// Saving over a file that is there: it is replaced only by a whole file; a
+// write that fails part way or a file that cannot be made beside it leaves
+// the old file whole, no stray file beside it, and the box gives the reason.
+TEST_P(HistoryChartSaveOver, ReplacesOnlyWhenWhollyWritten) {
+  const SaveCase& c = GetParam();
+#ifdef _WIN32
+  if (c.failure != Failure::None) GTEST_SKIP() << "the failures are made by POSIX means";
+#else
+  if (c.failure == Failure::FolderTakesNoNewFile && ::geteuid() == 0) {
+    GTEST_SKIP() << "a read-only folder takes new files from root";
+  }
+#endif
+  ChartRig rig;
+  rig.chart.resize(1000, 400);
+  for (int i = 0; i < 1500; ++i) rig.Poll(3.6f + 0.001f * static_cast<float>(i % 50));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(c.saved == Saved::Png ? QStringLiteral("old.png") : QStringLiteral("old.csv"));
+  const QByteArray old = QByteArrayLiteral("what the user kept before\n");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(old.size(), file.write(old));
+  }
+  const auto save = [&] { return c.saved == Saved::Png ? rig.chart.SavePng(path) : rig.chart.SaveCsv(path, c.saved == Saved::CsvInView); };
+
+  bool saved = false;
+  QString expectedReason;
+  if (c.failure == Failure::WriteStopsPartWay) {
+#ifndef _WIN32
+    const FileSizeLimit limit(1024);
+#endif
+    saved = save();
+    expectedReason = QString::fromLocal8Bit(std::strerror(EFBIG));
+  } else if (c.failure == Failure::FolderTakesNoNewFile) {
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    saved = save();
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    expectedReason = QString::fromLocal8Bit(std::strerror(EACCES));
+  } else {
+    saved = save();
+  }
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray now = file.readAll();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()})
+      << "nothing left beside the file";
+  if (c.failure == Failure::None) {
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(rig.messages.empty());
+    if (c.saved == Saved::Png) {
+      EXPECT_FALSE(QImage::fromData(now, "PNG").isNull());
+    } else {
+      EXPECT_TRUE(now.startsWith(QByteArray::fromStdString(model::StatusCsvHeader()))) << now.left(80).toStdString();
+    }
+    return;
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(old, now) << "the old file is whole";
+  ASSERT_EQ(1U, rig.messages.size());
+  const std::string& message = rig.messages.front();
+  const std::string prefix = c.saved == Saved::Png ? "Chart not saved: " : "History not saved: ";
+  EXPECT_EQ(0U, message.rfind(prefix, 0)) << message;
+  EXPECT_NE(std::string::npos, message.find(expectedReason.toStdString())) << message;
+  EXPECT_NE(std::string::npos, message.find(path.toStdString())) << message;
+  EXPECT_EQ(std::string::npos, message.find("Unknown error")) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, HistoryChartSaveOver,
+    testing::Values(SaveCase{"CsvInViewReplaced", Saved::CsvInView, Failure::None},
+                    SaveCase{"CsvAllReplaced", Saved::CsvAll, Failure::None},
+                    SaveCase{"PngReplaced", Saved::Png, Failure::None},
+                    SaveCase{"CsvInViewWriteStops", Saved::CsvInView, Failure::WriteStopsPartWay},
+                    SaveCase{"CsvAllWriteStops", Saved::CsvAll, Failure::WriteStopsPartWay},
+                    SaveCase{"PngWriteStops", Saved::Png, Failure::WriteStopsPartWay},
+                    SaveCase{"CsvFolderClosed", Saved::CsvAll, Failure::FolderTakesNoNewFile},
+                    SaveCase{"PngFolderClosed", Saved::Png, Failure::FolderTakesNoNewFile}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 TEST(HistoryChart, ClearsOnlyWhenTheQuestionIsAnsweredYes) {
   ChartRig rig;

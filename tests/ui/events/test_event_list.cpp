@@ -8,15 +8,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "events/event_log_fixture.h"
+#include "file_size_limit.h"
 #include "form_fixture.h"
 #include "model/status/status_texts.h"
 #include "model/text/iso_time.h"
@@ -117,6 +122,34 @@ TEST(EventList, SavesTheEventsListedAsCsv) {
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_EQ(rig.messages[0].rfind("Events not saved: ", 0), 0u) << rig.messages[0];
 }
+
+#ifndef _WIN32
+// A save over a file that stops part way (the disk full) leaves the old file
+// whole and nothing beside it, and the box gives the system's reason.
+TEST(EventList, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+  ListRig rig;
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("events.csv"));
+  const QByteArray old = QByteArrayLiteral("kept before\n");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(old), old.size());
+  }
+  bool saved = true;
+  {
+    const FileSizeLimit limit(8);
+    saved = rig.list->SaveCsv(path);
+  }
+  EXPECT_FALSE(saved);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), old);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("events.csv")});
+  ASSERT_EQ(rig.messages.size(), 1u);
+  EXPECT_EQ(rig.messages[0], "Events not saved: " + std::string(std::strerror(EFBIG)) + " (" + path.toStdString() + ")");
+}
+#endif
 
 TEST(EventList, TheSelectedEventShowsTheStatusTableOfTheReplyBeforeIt) {
   ListRig rig;

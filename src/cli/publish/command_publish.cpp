@@ -150,6 +150,8 @@ int RemoveDiscovery(Context& context, const PublishOptions& options, const std::
 
 int Publish(Context& context, const PublishOptions& options) {
   Environment& environment = context.environment;
+  // Said even with --quiet: a service's journal is where it must be seen.
+  if (options.passwordWarning) Complain(context, *options.passwordWarning);
   // Every poll is logged; removing the discovery configs polls nothing.
   RunLog log(context, "publish", !options.removeDiscovery);
   std::unique_ptr<Session> session;

@@ -6,12 +6,12 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/publish/reconnect_waits.h"
+
 namespace cli {
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
-constexpr std::chrono::milliseconds kFirstRetry{1000};
-constexpr std::chrono::milliseconds kLongestRetry{30000};
 // The network thread checks for a stop this often while it waits on the socket.
 constexpr int kLoopTimeoutMs = 100;
 constexpr int kTurnsToDisconnect = 20;
@@ -122,7 +122,7 @@ std::string MqttClient::LastErrorOr(const std::string& fallback) const {
 
 void MqttClient::NetworkLoop() {
   onNetworkThread = true;
-  std::chrono::milliseconds retry = kFirstRetry;
+  ReconnectWaits waits;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
@@ -177,8 +177,7 @@ void MqttClient::NetworkLoop() {
         Failed(ErrorText(code, savedErrno), false);
       }
     }
-    // A connection that was accepted starts the back-off afresh.
-    retry = State().connections != connectionsBefore ? kFirstRetry : std::min(retry * 2, kLongestRetry);
+    const auto retry = waits.After(State().connections != connectionsBefore);
     std::unique_lock lock(mutex_);
     if (changed_.wait_for(lock, retry, [this] { return stopping_; })) return;
   }

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "cli/publish/password_file.h"
+
 namespace cli {
 namespace {
 
@@ -29,12 +31,10 @@ std::optional<std::string> CheckPublishOptions(PublishOptions& options) {
   }
   if (options.passwordFile && !options.username) return "--password-file needs --username";
   if (options.passwordFile) {
-    std::ifstream file(*options.passwordFile);
-    if (!file) return "cannot read the password file " + *options.passwordFile;
-    // The first line is the password; a line break after it is not part of it.
-    std::getline(file, options.password);
-    if (!options.password.empty() && options.password.back() == '\r') options.password.pop_back();
-    if (options.password.empty()) return "the password file " + *options.passwordFile + " holds no password";
+    auto read = ReadPasswordFile(*options.passwordFile, error);
+    if (!read) return error;
+    options.password = std::move(read->password);
+    options.passwordWarning = std::move(read->warning);
   }
   if (auto fault = CheckTopic("--topic-prefix", options.topicPrefix, false)) return fault;
   if (options.name) {

@@ -397,7 +397,32 @@ TEST(Publish, BadNamesAddressesAndPasswordFilesAreOneLineWithoutASecret) {
     int exitStatus;
     std::string errMentions;
   };
+  const std::string password = privateFile("password", "s3cret\n");
+  const std::string huge(70000, 'p');
   const std::vector<Case> cases{
+      {"a name not UTF-8", {"--name", "bench\xff\xfe"}, 2, "--name is not valid UTF-8"},
+      {"a name too long", {"--name", huge}, 2, "--name is 70000 bytes long; MQTT takes at most 65535"},
+      {"a name too long for its client ID", {"--name", std::string(65531, 'p')}, 2, "the client ID uvra-NAME"},
+      {"a client ID not UTF-8", {"--client-id", "\xc3("}, 2, "--client-id is not valid UTF-8"},
+      {"a client ID with a control character", {"--client-id", "uvra\x01"}, 2, "--client-id is not valid UTF-8"},
+      {"a client ID too long", {"--client-id", huge}, 2, "--client-id is 70000 bytes long"},
+      {"a prefix too long for its topics",
+       {"--topic-prefix", std::string(65520, 'p')},
+       2,
+       "the topic made of --topic-prefix and --name is 65539 bytes long"},
+      {"a discovery prefix too long for its topics",
+       {"--homeassistant", std::string(65500, 'p')},
+       2,
+       "the discovery topic made of --homeassistant and --name is"},
+      {"a prefix the broker keeps", {"--topic-prefix", "$SYS"}, 2, "--topic-prefix \"$SYS\" starts with $"},
+      {"a shared-subscription prefix", {"--topic-prefix", "$share/uvra"}, 2, "starts with $"},
+      {"a discovery prefix the broker keeps", {"--homeassistant", "$SYS/ha"}, 2, "--homeassistant \"$SYS/ha\""},
+      {"a prefix with a wildcard, long", {"--topic-prefix", huge.substr(0, 1000) + "/#"}, 2, "...\" (1002 bytes)"},
+      {"a user name not UTF-8",
+       {"--username", "tech\xff", "--password-file", password},
+       2,
+       "--username is not valid UTF-8"},
+      {"a user name too long", {"--username", huge, "--password-file", password}, 2, "--username is 70000 bytes"},
       {"user and password, wrong scheme", {"--broker", "tcp://tech:s3cret@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
       {"user and password, right scheme", {"--broker", "mqtt://tech:s3cret@127.0.0.1"}, 2, "--password-file"},
       {"a token as the user-info", {"--broker", "ws://s3cret@127.0.0.1:1883"}, 2, "ws://***@127.0.0.1:1883"},
@@ -437,7 +462,7 @@ TEST(Publish, BadNamesAddressesAndPasswordFilesAreOneLineWithoutASecret) {
     EXPECT_NE(err.find(c.errMentions), std::string::npos) << err;
     for (const std::string& printed : {err, publisher.Out()}) {
       EXPECT_EQ(printed.find("s3cret"), std::string::npos) << printed;
-      EXPECT_EQ(printed.find("ppppp"), std::string::npos) << printed.substr(0, 200);
+      EXPECT_EQ(printed.find(std::string(100, 'p')), std::string::npos) << printed.substr(0, 200);
     }
   }
 }

@@ -12,7 +12,8 @@ std::string MaskedAddress(const std::string& url) {
   if (at == std::string::npos || at < start) return url;
   const auto colon = url.find(':', start);
   // A user with a password keeps the user; a lone user-info may be a token: none of it is shown.
-  const std::string shown = colon != std::string::npos && colon < at ? url.substr(start, colon - start) + ":***" : "***";
+  const bool hasPassword = colon != std::string::npos && colon < at;
+  const std::string shown = hasPassword ? url.substr(start, colon - start) + ":***" : "***";
   return url.substr(0, start) + shown + url.substr(at);
 }
 

@@ -426,6 +426,7 @@ TEST(Publish, BadNamesAddressesAndPasswordFilesAreOneLineWithoutASecret) {
       {"user and password, wrong scheme", {"--broker", "tcp://tech:s3cret@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
       {"user and password, right scheme", {"--broker", "mqtt://tech:s3cret@127.0.0.1"}, 2, "--password-file"},
       {"a token as the user-info", {"--broker", "ws://s3cret@127.0.0.1:1883"}, 2, "ws://***@127.0.0.1:1883"},
+      {"an address where the subcommand should be", {"tcp://tech:s3cret@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
       {"a password holding / and @", {"--broker", "tcp://tech:s3cret/@x@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
       {"a missing password file",
        {"--username", "tech", "--password-file", missing},

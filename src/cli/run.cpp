@@ -14,6 +14,7 @@
 #include "cli/device/one_device_backend.h"
 #include "cli/exit_status.h"
 #include "cli/log/log_target.h"
+#include "cli/publish/broker_address.h"
 #include "cli/publish/publish_command.h"
 #include "cli/version.h"
 
@@ -112,7 +113,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     std::string message = error.what();
     // An unknown subcommand is left over rather than named by the parser.
     const auto leftOver = app.remaining();
-    if (!leftOver.empty()) message = "unknown subcommand or argument \"" + leftOver.front() + "\"";
+    // A stray address may carry a password: it is not echoed.
+    if (!leftOver.empty()) message = "unknown subcommand or argument \"" + MaskedAddress(leftOver.front()) + "\"";
     environment.err << "uvra-cli: " << (message.empty() ? error.get_name() : message)
                     << " (uvra-cli --help for the usage)\n";
     return kBadInput;

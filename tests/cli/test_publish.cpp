@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <mosquitto.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/publish/reconnect_waits.h"
 #include "local_broker.h"
 
 namespace {
@@ -121,7 +125,7 @@ class Cli {
   std::string Out() const { return ReadWhole(directory_.File("out")); }
   std::string Err() const { return ReadWhole(directory_.File("err")); }
   Child& Process() { return *process_; }
-  std::optional<int> Wait() { return process_->Wait(); }
+  std::optional<int> Wait(std::chrono::milliseconds bound = std::chrono::seconds(10)) { return process_->Wait(bound); }
 
  private:
   TemporaryDirectory directory_;
@@ -276,7 +280,9 @@ TEST(Publish, LoginWithThePasswordFileOnly) {
   Subscriber subscriber(broker.Port(), {"uvra/#"}, "tech", "s3cret");
   ASSERT_TRUE(WaitFor([&] { return subscriber.Ready(); }));
 
+  const auto owner = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
   std::ofstream(directory.File("wrong")) << "guessed\n";
+  std::filesystem::permissions(directory.File("wrong"), owner);
   Cli wrong(PublishArgs(broker, {"--username", "tech", "--password-file", directory.File("wrong")}));
   EXPECT_EQ(wrong.Wait(), 1);
   const std::string err = wrong.Err();
@@ -285,6 +291,7 @@ TEST(Publish, LoginWithThePasswordFileOnly) {
   EXPECT_NE(err.find("not authorised"), std::string::npos) << err;
 
   std::ofstream(directory.File("right")) << "s3cret\n";
+  std::filesystem::permissions(directory.File("right"), owner);
   Cli right(PublishArgs(broker, {"--username", "tech", "--password-file", directory.File("right"), "--count", "3"}));
   EXPECT_EQ(right.Wait(), 0) << right.Err();
   EXPECT_TRUE(WaitFor([&] { return subscriber.On(kState).size() >= 3; }));
@@ -358,6 +365,120 @@ TEST(Publish, TlsTrustsTheGivenCaAndAFailedHandshakeEndsTheStart) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("TLS"), std::string::npos) << err;
   }
+}
+
+// What the user gets for a name, an address or a password file that cannot
+// be used: the exit status, one line on standard error, and no secret in
+// anything printed. A case refused as bad input must not even wait for the
+// broker; the others run one block against it.
+TEST(Publish, BadNamesAddressesAndPasswordFilesAreOneLineWithoutASecret) {
+  LocalBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  TemporaryDirectory directory;
+  const auto privateFile = [&](const std::string& name, const std::string& content) {
+    const std::string path = directory.File(name);
+    std::ofstream(path) << content;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return path;
+  };
+  const std::string empty = privateFile("empty", "");
+  const std::string tooLong = privateFile("too-long", std::string(65536, 'p') + "\n");
+  const std::string readable = privateFile("readable", "s3cret\n");
+  std::filesystem::permissions(readable, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  const std::string fifo = directory.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = directory.File("folder");
+  std::filesystem::create_directory(folder);
+  const std::string missing = directory.File("missing");
+
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    int exitStatus;
+    std::string errMentions;
+  };
+  const std::string password = privateFile("password", "s3cret\n");
+  const std::string huge(70000, 'p');
+  const std::vector<Case> cases{
+      {"a name not UTF-8", {"--name", "bench\xff\xfe"}, 2, "--name is not valid UTF-8"},
+      {"a name too long", {"--name", huge}, 2, "--name is 70000 bytes long; MQTT takes at most 65535"},
+      {"a name too long for its client ID", {"--name", std::string(65531, 'p')}, 2, "the client ID uvra-NAME"},
+      {"a client ID not UTF-8", {"--client-id", "\xc3("}, 2, "--client-id is not valid UTF-8"},
+      {"a client ID with a control character", {"--client-id", "uvra\x01"}, 2, "--client-id is not valid UTF-8"},
+      {"a client ID too long", {"--client-id", huge}, 2, "--client-id is 70000 bytes long"},
+      {"a prefix too long for its topics",
+       {"--topic-prefix", std::string(65520, 'p')},
+       2,
+       "the topic made of --topic-prefix and --name is 65539 bytes long"},
+      {"a discovery prefix too long for its topics",
+       {"--homeassistant", std::string(65500, 'p')},
+       2,
+       "the discovery topic made of --homeassistant and --name is"},
+      {"a prefix the broker keeps", {"--topic-prefix", "$SYS"}, 2, "--topic-prefix \"$SYS\" starts with $"},
+      {"a shared-subscription prefix", {"--topic-prefix", "$share/uvra"}, 2, "starts with $"},
+      {"a discovery prefix the broker keeps", {"--homeassistant", "$SYS/ha"}, 2, "--homeassistant \"$SYS/ha\""},
+      {"a prefix with a wildcard, long", {"--topic-prefix", huge.substr(0, 1000) + "/#"}, 2, "...\" (1002 bytes)"},
+      {"a user name not UTF-8",
+       {"--username", "tech\xff", "--password-file", password},
+       2,
+       "--username is not valid UTF-8"},
+      {"a user name too long", {"--username", huge, "--password-file", password}, 2, "--username is 70000 bytes"},
+      {"user and password, wrong scheme", {"--broker", "tcp://tech:s3cret@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
+      {"user and password, right scheme", {"--broker", "mqtt://tech:s3cret@127.0.0.1"}, 2, "--password-file"},
+      {"a token as the user-info", {"--broker", "ws://s3cret@127.0.0.1:1883"}, 2, "ws://***@127.0.0.1:1883"},
+      {"an address where the subcommand should be", {"tcp://tech:s3cret@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
+      {"a password holding / and @", {"--broker", "tcp://tech:s3cret/@x@127.0.0.1"}, 2, "tcp://tech:***@127.0.0.1"},
+      {"a missing password file",
+       {"--username", "tech", "--password-file", missing},
+       2,
+       "cannot read the password file " + missing + ": No such file or directory"},
+      {"a folder as the password file",
+       {"--username", "tech", "--password-file", folder},
+       2,
+       "cannot read the password file " + folder + ": Is a directory"},
+      {"a FIFO nobody writes to",
+       {"--username", "tech", "--password-file", fifo},
+       2,
+       "cannot read the password file " + fifo + ": it is not a regular file"},
+      {"an empty password file", {"--username", "tech", "--password-file", empty}, 2, "holds no password"},
+      {"a password too long for MQTT", {"--username", "tech", "--password-file", tooLong}, 2, "65535 bytes"},
+      {"a password file every user can read",
+       {"--username", "tech", "--password-file", readable},
+       0,
+       "warning: every user of this computer can read the password file " + readable + " (mode 0604)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args{"--demo", "publish", "--count", "1", "--interval", "0.05"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const auto& [option, standard] :
+         {std::pair<std::string, std::string>{"--broker", broker.Url()}, {"--name", "bench"}}) {
+      if (std::find(args.begin(), args.end(), option) == args.end()) args.insert(args.end(), {option, standard});
+    }
+    Cli publisher(args);
+    EXPECT_EQ(publisher.Wait(std::chrono::seconds(5)), c.exitStatus) << publisher.Err();
+    const std::string err = publisher.Err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(err.starts_with("uvra-cli: ")) << err;
+    EXPECT_NE(err.find(c.errMentions), std::string::npos) << err;
+    for (const std::string& printed : {err, publisher.Out()}) {
+      EXPECT_EQ(printed.find("s3cret"), std::string::npos) << printed;
+      EXPECT_EQ(printed.find(std::string(100, 'p')), std::string::npos) << printed.substr(0, 200);
+    }
+  }
+}
+
+TEST(Publish, ReconnectWaitsDoubleFromOneSecondAtStartAndAfterALostConnection) {
+  using std::chrono::milliseconds;
+  cli::ReconnectWaits waits;
+  std::vector<milliseconds> atStart;
+  for (int i = 0; i < 7; ++i) atStart.push_back(waits.After(false));
+  EXPECT_EQ(atStart, (std::vector<milliseconds>{milliseconds(1000), milliseconds(2000), milliseconds(4000),
+                                                milliseconds(8000), milliseconds(16000), milliseconds(30000),
+                                                milliseconds(30000)}));
+  EXPECT_EQ(waits.After(true), milliseconds(1000));
+  EXPECT_EQ(waits.After(false), milliseconds(2000));
+  EXPECT_EQ(waits.After(false), milliseconds(4000));
 }
 
 }  // namespace

@@ -4,8 +4,22 @@
 
 namespace cli {
 
+std::string MaskedAddress(const std::string& url) {
+  // The user-info runs from after the scheme to the last @: a password may hold / or @ itself.
+  const auto scheme = url.find("://");
+  const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const auto at = url.rfind('@');
+  if (at == std::string::npos || at < start) return url;
+  const auto colon = url.find(':', start);
+  // A user with a password keeps the user; a lone user-info may be a token: none of it is shown.
+  const bool hasPassword = colon != std::string::npos && colon < at;
+  const std::string shown = hasPassword ? url.substr(start, colon - start) + ":***" : "***";
+  return url.substr(0, start) + shown + url.substr(at);
+}
+
 std::optional<BrokerAddress> ParseBrokerAddress(const std::string& url, std::string& error) {
   BrokerAddress address;
+  const std::string shown = MaskedAddress(url);
   std::string rest;
   if (url.starts_with("mqtt://")) {
     rest = url.substr(7);
@@ -14,7 +28,7 @@ std::optional<BrokerAddress> ParseBrokerAddress(const std::string& url, std::str
     address.tls = true;
     address.port = 8883;
   } else {
-    error = "--broker takes mqtt://HOST[:PORT] or mqtts://HOST[:PORT], not \"" + url + "\"";
+    error = "--broker takes mqtt://HOST[:PORT] or mqtts://HOST[:PORT], not \"" + shown + "\"";
     return std::nullopt;
   }
   if (rest.ends_with('/')) rest.pop_back();
@@ -26,13 +40,13 @@ std::optional<BrokerAddress> ParseBrokerAddress(const std::string& url, std::str
   if (rest.starts_with('[')) {
     const auto close = rest.find(']');
     if (close == std::string::npos) {
-      error = "--broker: \"" + url + "\" has no closing ] after its IPv6 address";
+      error = "--broker: \"" + shown + "\" has no closing ] after its IPv6 address";
       return std::nullopt;
     }
     address.host = rest.substr(1, close - 1);
     const std::string after = rest.substr(close + 1);
     if (!after.empty() && !after.starts_with(':')) {
-      error = "--broker: \"" + url + "\" is not HOST[:PORT]";
+      error = "--broker: \"" + shown + "\" is not HOST[:PORT]";
       return std::nullopt;
     }
     if (!after.empty()) port = after.substr(1);
@@ -44,14 +58,14 @@ std::optional<BrokerAddress> ParseBrokerAddress(const std::string& url, std::str
     if (colon != std::string::npos && port.empty()) port = ":";
   }
   if (address.host.empty() || address.host.find_first_of("/ ") != std::string::npos) {
-    error = "--broker: \"" + url + "\" names no host";
+    error = "--broker: \"" + shown + "\" names no host";
     return std::nullopt;
   }
   if (!port.empty()) {
     int number = 0;
     const auto [end, code] = std::from_chars(port.data(), port.data() + port.size(), number);
     if (code != std::errc{} || end != port.data() + port.size() || number < 1 || number > 65535) {
-      error = "--broker: the port in \"" + url + "\" is not a number from 1 to 65535";
+      error = "--broker: the port in \"" + shown + "\" is not a number from 1 to 65535";
       return std::nullopt;
     }
     address.port = number;

@@ -18,6 +18,10 @@ struct BrokerAddress {
 // the address is refused: they belong in --username and --password-file.
 std::optional<BrokerAddress> ParseBrokerAddress(const std::string& url, std::string& error);
 
+// `url` as a message may show it: a password (or a lone user-info, which may
+// be a token) in it replaced by ***.
+std::string MaskedAddress(const std::string& url);
+
 // mqtt://host:port, as messages name the broker.
 std::string BrokerText(const BrokerAddress& address);
 

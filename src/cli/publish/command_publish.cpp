@@ -125,6 +125,10 @@ MqttSettings SettingsFor(const PublishOptions& options, const std::string& name,
 int RemoveDiscovery(Context& context, const PublishOptions& options, const std::string& name) {
   const PublishTopics topics = TopicsFor(options.topicPrefix, name);
   MqttClient client(SettingsFor(options, name, std::nullopt), nullptr);
+  if (const std::string fault = client.Fault(); !fault.empty()) {
+    Complain(context, "discovery configs not removed: " + fault);
+    return kBadInput;
+  }
   client.Start();
   std::string message;
   const auto first = client.AwaitFirstOutcome(kFirstAnswerBound, context.environment.interrupted, message);
@@ -135,8 +139,10 @@ int RemoveDiscovery(Context& context, const PublishOptions& options, const std::
   }
   for (const DiscoveryConfig& config : DiscoveryConfigs(*options.discoveryPrefix, name, topics)) {
     if (!client.PublishConfirmed(config.topic, "", true, kGoodbyeBound)) {
-      Complain(context, "discovery config " + config.topic + " not removed: the broker did not confirm it");
-      return kControllerFailure;
+      const std::string fault = client.Fault();
+      Complain(context, "discovery config " + config.topic + " not removed: " +
+                            (fault.empty() ? "the broker did not confirm it" : fault));
+      return fault.empty() ? kControllerFailure : kBadInput;
     }
   }
   client.Close();
@@ -150,6 +156,8 @@ int RemoveDiscovery(Context& context, const PublishOptions& options, const std::
 
 int Publish(Context& context, const PublishOptions& options) {
   Environment& environment = context.environment;
+  // Said even with --quiet: a service's journal is where it must be seen.
+  if (options.passwordWarning) Complain(context, *options.passwordWarning);
   // Every poll is logged; removing the discovery configs polls nothing.
   RunLog log(context, "publish", !options.removeDiscovery);
   std::unique_ptr<Session> session;
@@ -170,6 +178,10 @@ int Publish(Context& context, const PublishOptions& options) {
     for (const DiscoveryConfig& config : discovery) client.Publish(config.topic, config.payload, 1, true);
     availability.Announce(client);
   });
+  if (const std::string fault = client.Fault(); !fault.empty()) {
+    Complain(context, "nothing published: " + fault);
+    return kBadInput;
+  }
   availability.Attach(&client);
   client.Start();
 
@@ -190,13 +202,15 @@ int Publish(Context& context, const PublishOptions& options) {
     case MqttClient::FirstOutcome::Connected:
       break;
   }
+  // A message libmosquitto refuses would be refused on every poll: the run ends, said once.
+  std::string refused = client.Fault();
   LinkReport report(context, broker);
   if (client.State().connected) report.Connected(client.State());
 
   session->RequestStatus();
   unsigned long polled = 0;
   bool anyFailed = false;
-  while (!options.count || polled < *options.count) {
+  while (refused.empty() && (!options.count || polled < *options.count)) {
     session->WaitUnlessInterrupted(options.interval, environment.interrupted);
     if (environment.interrupted()) break;
     const Session::StatusOutcome outcome = session->Poll();
@@ -217,12 +231,17 @@ int Publish(Context& context, const PublishOptions& options) {
     }
     // A state is a snapshot: one the broker cannot take now is dropped, the next supersedes it.
     if (!client.Publish(topics.state, model::StatusRecord(*outcome.block, received).dump(), 0, false)) report.Dropped();
+    refused = client.Fault();
   }
 
   // The end: "offline" in place of the last will, then a clean disconnect.
   if (client.State().connected) client.PublishConfirmed(topics.availability, "offline", true, kGoodbyeBound);
   availability.Attach(nullptr);
   client.Close();
+  if (!refused.empty()) {
+    Complain(context, "publishing stopped: " + refused);
+    return kBadInput;
+  }
   // Stopped by Ctrl-C or SIGTERM: done. A --count run that could not read or
   // publish every block it was asked for says so in its exit status.
   if (environment.interrupted()) return kDone;

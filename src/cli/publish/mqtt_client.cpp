@@ -6,12 +6,12 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/publish/reconnect_waits.h"
+
 namespace cli {
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
-constexpr std::chrono::milliseconds kFirstRetry{1000};
-constexpr std::chrono::milliseconds kLongestRetry{30000};
 // The network thread checks for a stop this often while it waits on the socket.
 constexpr int kLoopTimeoutMs = 100;
 constexpr int kTurnsToDisconnect = 20;
@@ -50,31 +50,54 @@ std::string ErrorText(int code, int savedErrno) {
 MqttClient::MqttClient(MqttSettings settings, std::function<void()> onConnected)
     : settings_(std::move(settings)), onConnected_(std::move(onConnected)) {
   EnsureLibrary();
+  errno = 0;
   client_ = mosquitto_new(settings_.clientId.c_str(), true, this);
-  if (!client_) throw std::bad_alloc();
+  if (!client_) {
+    fault_ = errno == ENOMEM ? "no memory for the MQTT client"
+                             : "libmosquitto refused the client ID (UTF-8 of at most 65535 bytes)";
+    return;
+  }
   mosquitto_threaded_set(client_, true);
   mosquitto_connect_callback_set(client_, [](mosquitto*, void* self, int code) { Of(self).OnConnack(code); });
   mosquitto_publish_callback_set(client_, [](mosquitto*, void* self, int id) { Of(self).OnPublished(id); });
   mosquitto_log_callback_set(client_,
                              [](mosquitto*, void* self, int level, const char* text) { Of(self).OnLog(level, text); });
+  const auto refused = [this](int code, const std::string& what) {
+    if (code != MOSQ_ERR_SUCCESS && fault_.empty()) {
+      fault_ = "libmosquitto refused " + what + ": " + mosquitto_strerror(code);
+    }
+  };
   if (settings_.username) {
-    mosquitto_username_pw_set(client_, settings_.username->c_str(), settings_.password.c_str());
+    refused(mosquitto_username_pw_set(client_, settings_.username->c_str(), settings_.password.c_str()),
+            "the user name or the password");
   }
-  if (settings_.willTopic) mosquitto_will_set(client_, settings_.willTopic->c_str(), 7, "offline", 1, true);
+  if (settings_.willTopic) {
+    refused(mosquitto_will_set(client_, settings_.willTopic->c_str(), 7, "offline", 1, true),
+            "the availability topic as the last will");
+  }
   if (settings_.broker.tls) {
     if (settings_.cafile) {
-      mosquitto_tls_set(client_, settings_.cafile->c_str(), nullptr, nullptr, nullptr, nullptr);
+      refused(mosquitto_tls_set(client_, settings_.cafile->c_str(), nullptr, nullptr, nullptr, nullptr),
+              "the CA file " + *settings_.cafile);
     } else {
-      mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+      refused(mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1), "the system's CAs");
     }
   }
 }
 
-void MqttClient::Start() { network_ = std::thread([this] { NetworkLoop(); }); }
+std::string MqttClient::Fault() const {
+  std::lock_guard lock(mutex_);
+  return fault_;
+}
+
+void MqttClient::Start() {
+  if (!Fault().empty()) return;
+  network_ = std::thread([this] { NetworkLoop(); });
+}
 
 MqttClient::~MqttClient() {
   Close();
-  mosquitto_destroy(client_);
+  if (client_) mosquitto_destroy(client_);
 }
 
 void MqttClient::OnLog(int level, const char* text) {
@@ -122,7 +145,7 @@ std::string MqttClient::LastErrorOr(const std::string& fallback) const {
 
 void MqttClient::NetworkLoop() {
   onNetworkThread = true;
-  std::chrono::milliseconds retry = kFirstRetry;
+  ReconnectWaits waits;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
@@ -177,8 +200,7 @@ void MqttClient::NetworkLoop() {
         Failed(ErrorText(code, savedErrno), false);
       }
     }
-    // A connection that was accepted starts the back-off afresh.
-    retry = State().connections != connectionsBefore ? kFirstRetry : std::min(retry * 2, kLongestRetry);
+    const auto retry = waits.After(State().connections != connectionsBefore);
     std::unique_lock lock(mutex_);
     if (changed_.wait_for(lock, retry, [this] { return stopping_; })) return;
   }
@@ -199,21 +221,34 @@ MqttClient::FirstOutcome MqttClient::AwaitFirstOutcome(std::chrono::milliseconds
 bool MqttClient::Publish(const std::string& topic, const std::string& payload, int qos, bool retain) {
   // The network thread publishes the retained messages of a new connection before it counts as connected.
   if (!State().connected && !onNetworkThread) return false;
-  return mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos,
-                           retain) == MOSQ_ERR_SUCCESS;
+  return Sent(topic, mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                                       payload.data(), qos, retain));
 }
 
 bool MqttClient::PublishConfirmed(const std::string& topic, const std::string& payload, bool retain,
                                   std::chrono::milliseconds bound) {
   if (!State().connected) return false;
   int id = 0;
-  if (mosquitto_publish(client_, &id, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain) !=
-      MOSQ_ERR_SUCCESS) {
+  if (!Sent(topic, mosquitto_publish(client_, &id, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                                     retain))) {
     return false;
   }
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, bound, [&] { return lastConfirmed_ == id || !state_.connected; }) &&
          lastConfirmed_ == id;
+}
+
+bool MqttClient::Sent(const std::string& topic, int code) {
+  if (code == MOSQ_ERR_SUCCESS) return true;
+  // A lost link drops the message; anything else is the message itself, which would be refused every time.
+  const bool link = code == MOSQ_ERR_NO_CONN || code == MOSQ_ERR_CONN_LOST || code == MOSQ_ERR_ERRNO ||
+                    code == MOSQ_ERR_PROTOCOL;
+  if (link) return false;
+  constexpr std::size_t kShown = 60;
+  const std::string shown = topic.size() > kShown ? topic.substr(0, kShown) + "..." : topic;
+  std::lock_guard lock(mutex_);
+  if (fault_.empty()) fault_ = "libmosquitto refused a message to " + shown + ": " + mosquitto_strerror(code);
+  return false;
 }
 
 MqttClient::LinkState MqttClient::State() const {
@@ -229,7 +264,7 @@ void MqttClient::Close() {
     changed_.notify_all();
   }
   // The network thread sends the DISCONNECT, then its loop ends for want of a connection.
-  mosquitto_disconnect(client_);
+  if (client_) mosquitto_disconnect(client_);
   if (network_.joinable()) network_.join();
 }
 

@@ -36,6 +36,11 @@ class MqttClient {
   MqttClient(const MqttClient&) = delete;
   MqttClient& operator=(const MqttClient&) = delete;
 
+  // Why this client cannot do its work: a setting (at construction) or a
+  // message (at Publish) libmosquitto refused. Empty while there is none; a
+  // client with a fault from its construction does not start.
+  std::string Fault() const;
+
   // Starts the network thread, which connects.
   void Start();
 
@@ -45,7 +50,8 @@ class MqttClient {
   FirstOutcome AwaitFirstOutcome(std::chrono::milliseconds bound, const std::function<bool()>& interrupted,
                                  std::string& message);
 
-  // Publishes when connected; false when the message could not be handed to the broker.
+  // Publishes when connected; false when the message could not be handed to
+  // the broker (a refused message is also the Fault).
   bool Publish(const std::string& topic, const std::string& payload, int qos, bool retain);
   // Publishes with QoS 1 and waits until the broker has it, at most `bound`.
   bool PublishConfirmed(const std::string& topic, const std::string& payload, bool retain,
@@ -70,6 +76,8 @@ class MqttClient {
   void NetworkLoop();
   void Failed(const std::string& reason, bool refused);
   std::string LastErrorOr(const std::string& fallback) const;
+  // True for MOSQ_ERR_SUCCESS; a code that is not about the link becomes the Fault.
+  bool Sent(const std::string& topic, int code);
 
   MqttSettings settings_;
   std::function<void()> onConnected_;
@@ -84,6 +92,7 @@ class MqttClient {
   std::string firstMessage_;
   bool refusedThisAttempt_ = false;
   int lastConfirmed_ = -1;
+  std::string fault_;
   std::string lastLogError_;  // libmosquitto's last error line (OpenSSL's reason for a TLS failure)
 };
 

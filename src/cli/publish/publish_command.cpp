@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands/interval_option.h"
+#include "cli/publish/mqtt_names.h"
 
 namespace cli {
 namespace {
@@ -42,6 +43,8 @@ class PublishCommand final : public Command {
     if (command_->count("--homeassistant") > 0 && (!options_.discoveryPrefix || options_.discoveryPrefix->empty())) {
       options_.discoveryPrefix = "homeassistant";
     }
+    // The texts first: a check below may quote them.
+    if (auto fault = CheckMqttNames(options_)) return fault;
     return CheckPublishOptions(options_);
   }
 

@@ -2,16 +2,34 @@
 
 #include <fstream>
 
+#include "cli/publish/password_file.h"
+
 namespace cli {
 namespace {
 
+// A value as a message quotes it: a long one is cut short.
+std::string Quoted(const std::string& value) {
+  constexpr std::size_t kShown = 40;
+  if (value.size() <= kShown) return '"' + value + '"';
+  std::size_t cut = kShown;
+  // Not inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return '"' + value.substr(0, cut) + "...\" (" + std::to_string(value.size()) + " bytes)";
+}
+
 // A topic prefix may hold levels (a/b); a name is one level. Neither may be
-// empty or hold MQTT's wildcards.
+// empty or hold MQTT's wildcards. A prefix may not start with $: the broker
+// keeps such topics for itself ($SYS) or takes them for subscriptions only
+// ($share), and passes on nothing published there.
 std::optional<std::string> CheckTopic(const std::string& option, const std::string& value, bool oneLevel) {
   if (value.empty() || value.find_first_of(oneLevel ? "+#/" : "+#") != std::string::npos || value.front() == '/' ||
       value.back() == '/' || value.find('\0') != std::string::npos) {
-    return option + " \"" + value + "\" is not a topic " + (oneLevel ? "level" : "prefix") +
+    return option + " " + Quoted(value) + " is not a topic " + (oneLevel ? "level" : "prefix") +
            (oneLevel ? " (no /, + or #)" : " (no +, # or leading or trailing /)");
+  }
+  if (!oneLevel && value.front() == '$') {
+    return option + " " + Quoted(value) +
+           " starts with $: the broker keeps such topics to itself and passes on nothing published there";
   }
   return std::nullopt;
 }
@@ -29,12 +47,10 @@ std::optional<std::string> CheckPublishOptions(PublishOptions& options) {
   }
   if (options.passwordFile && !options.username) return "--password-file needs --username";
   if (options.passwordFile) {
-    std::ifstream file(*options.passwordFile);
-    if (!file) return "cannot read the password file " + *options.passwordFile;
-    // The first line is the password; a line break after it is not part of it.
-    std::getline(file, options.password);
-    if (!options.password.empty() && options.password.back() == '\r') options.password.pop_back();
-    if (options.password.empty()) return "the password file " + *options.passwordFile + " holds no password";
+    auto read = ReadPasswordFile(*options.passwordFile, error);
+    if (!read) return error;
+    options.password = std::move(read->password);
+    options.passwordWarning = std::move(read->warning);
   }
   if (auto fault = CheckTopic("--topic-prefix", options.topicPrefix, false)) return fault;
   if (options.name) {

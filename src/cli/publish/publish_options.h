@@ -17,6 +17,7 @@ struct PublishOptions {
   std::optional<std::string> username;
   std::optional<std::string> passwordFile;
   std::string password;                       // read from `passwordFile`
+  std::optional<std::string> passwordWarning;  // said once at the start: others can read the file
   std::optional<std::string> cafile;
   std::optional<std::string> clientId;        // default: uvra-NAME
   std::optional<std::string> name;            // default: PublishName of the host and the adapter

@@ -1154,6 +1154,35 @@ TEST_F(CliTest, PrometheusWatchRetriesAFailedFileAndLeavesItDownOnTheWayOut) {
   }
 }
 
+// While the controller is read, nothing lies beside the file settings read
+// -o FILE is to replace: a run stopped then (Ctrl-C, a kill) leaves no part
+// file behind, and the old FILE stays until the new one is complete.
+TEST_F(CliTest, NothingLiesBesideAnOutputFileWhileTheControllerIsRead) {
+  AddAdapter(controller);
+  const auto folder = state.Path() / "out";
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "board.json";
+  std::ofstream(file) << "old";
+  std::size_t commandsHeard = 0;
+  std::vector<std::string> seen;
+  controller.heard = [&](const std::array<std::uint8_t, 6>&) {
+    ++commandsHeard;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path() != file) seen.push_back(entry.path().filename().string());
+    }
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    if (text.str() != "old") seen.push_back("board.json changed");
+  };
+  ASSERT_EQ(Run({"settings", "read", "--format", "json", "-o", file.string()}), 0) << err.str();
+  EXPECT_GT(commandsHeard, 0u);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_TRUE(nlohmann::json::parse(text.str()).contains("settings"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
 // Values quoted from a file are cut short, however long the file's value.
 TEST_F(CliTest, AHugeValueIsQuotedShort) {
   AddAdapter(controller);

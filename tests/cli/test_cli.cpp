@@ -872,6 +872,15 @@ TEST_F(CliTest, PrometheusFileIsReplacedWholeAndSaysWhenNoBlockWasRead) {
   down << std::ifstream(file).rdbuf();
   EXPECT_NE(down.str().find("uvra_up{" + label + "} 0\n"), std::string::npos) << down.str();
   EXPECT_EQ(down.str().find("uvra_battery_voltage_volts"), std::string::npos) << down.str();
+
+  // No adapter to read: an earlier run's values are not left standing either.
+  controller.statusLength.reset();
+  ASSERT_EQ(Run({"status", "--device", device, "--format", "prometheus", "-o", file}), 0) << err.str();
+  EXPECT_EQ(Run({"status", "--device", "no such adapter", "--format", "prometheus", "-o", file}), 3);
+  std::stringstream none;
+  none << std::ifstream(file).rdbuf();
+  EXPECT_NE(none.str().find("uvra_up{device=\"no such adapter\"} 0\n"), std::string::npos) << none.str();
+  EXPECT_EQ(none.str().find("uvra_battery_voltage_volts"), std::string::npos) << none.str();
   std::filesystem::remove(file);
 }
 

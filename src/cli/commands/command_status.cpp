@@ -85,7 +85,8 @@ class StatusFile {
   }
   bool EverFailed() const { return everFailed_; }
 
-  // The way out of a Prometheus watch: the file says uvra_up 0, so that the
+  // The way out of a Prometheus watch, or a run that found no controller to
+  // read: the file says uvra_up 0, so that the
   // scraper shows the controller as not read rather than the last values as
   // current. A file that cannot say so is removed.
   void MarkDown(const std::string& device) {
@@ -136,7 +137,12 @@ int ShowStatus(Context& context, const StatusOptions& options) {
   RunLog log(context, options.repeat ? "status --watch" : "status", options.repeat);
   int exitStatus = kDone;
   const auto session = log.Open(exitStatus);
-  if (!session) return exitStatus;
+  if (!session) {
+    // No controller to read (none found, in use): a Prometheus file left by
+    // an earlier run no longer shows its values as current.
+    if (file && prometheus) file->MarkDown(AdapterPath(context));
+    return exitStatus;
+  }
 
   Environment& environment = context.environment;
   const bool tagged = context.format == Format::Influx || prometheus;

@@ -1,5 +1,13 @@
 #include "cli/output/file_io.h"
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <filesystem>
 #include <istream>
@@ -23,10 +31,32 @@ std::string TooLarge(const std::string& name, std::size_t limit) {
   return name + " is larger than " + LimitText(limit) + ", not read";
 }
 
-// A file beside `path` under a name no other file has: created with
-// O_CREAT|O_EXCL ("x"), which fails on any name that exists, a link
-// included, so that nothing planted there is written through. Nothing, with
-// errno set, when the folder takes no new file.
+// A new file, created with O_CREAT|O_EXCL: that fails on any name that
+// exists, a link included, so that nothing planted there is written through.
+std::FILE* CreateExclusive(const std::string& name) {
+#ifdef _WIN32
+  const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    const int code = errno;
+#ifdef _WIN32
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+    errno = code;
+  }
+  return file;
+}
+
+// A file beside `path` under a name no other file has. Nothing, with errno
+// set, when the folder takes no new file.
 struct Temporary {
   std::string name;
   FilePointer file;
@@ -42,7 +72,7 @@ std::optional<Temporary> CreateBeside(const std::string& path) {
     for (char& letter : suffix) letter = kLetters[random() % (sizeof kLetters - 1)];
     const std::string name = (target.parent_path() / (stem + suffix + ".part")).string();
     errno = 0;
-    FilePointer file(std::fopen(name.c_str(), "wbx"));
+    FilePointer file(CreateExclusive(name));
     if (file) return Temporary{name, std::move(file)};
     if (errno != EEXIST) return std::nullopt;
   }

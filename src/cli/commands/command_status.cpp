@@ -55,12 +55,11 @@ class StatusFile {
       error = "cannot write " + path_ + ": " + *failure;
       return false;
     }
-    std::error_code code;
-    startedEmpty_ = std::filesystem::file_size(path_, code) == 0 && !code;
     return true;
   }
-  // An appended log gets its CSV header only once, at its start.
-  bool StartedEmpty() const { return startedEmpty_; }
+  // An appended log gets its CSV header only once, at its start: it goes
+  // with the first block that reaches a file that is still empty.
+  void StartWith(std::string header) { header_ = std::move(header); }
 
   // `stamp`: the block's time for a watch's messages, or empty.
   bool Write(const std::string& text, const std::string& stamp) {
@@ -69,7 +68,10 @@ class StatusFile {
     if (replace_) {
       written = writer_.Commit(text, error);
     } else {
-      const std::string_view line(text.data(), text.empty() || text.back() != '\n' ? text.size() : text.size() - 1);
+      std::error_code code;
+      const bool empty = std::filesystem::file_size(path_, code) == 0 && !code;
+      std::string line = (empty ? header_ : std::string()) + text;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
       const auto failure = platform::AppendLine(path_, line);
       written = !failure;
       if (failure) error = "cannot write " + path_ + ": " + *failure;
@@ -103,7 +105,7 @@ class StatusFile {
   std::string path_;
   bool replace_;
   WholeFileWriter writer_;
-  bool startedEmpty_ = false;
+  std::string header_;
   bool failing_ = false;
   bool everFailed_ = false;
 };
@@ -164,10 +166,16 @@ int ShowStatus(Context& context, const StatusOptions& options) {
     outputLost = !OutputHolds(environment.out, context.output);
     return !outputLost;
   };
-  if (context.format == Format::Csv && (!file || file->StartedEmpty() || !options.repeat)) {
-    block << model::StatusCsvHeader() << '\n';
-    // With a replaced file the header goes with the block.
-    if (!file && !deliver("")) return kDone;
+  if (context.format == Format::Csv) {
+    const std::string header = model::StatusCsvHeader() + "\n";
+    if (!file) {
+      block << header;
+      if (!deliver("")) return kDone;
+    } else if (options.repeat) {
+      file->StartWith(header);
+    } else {
+      block << header;  // a replaced file: the header goes with its block
+    }
   }
 
   // The first block is the one asked for now, so none older than the run is shown.

@@ -47,7 +47,8 @@ class StatusFile {
   // Whether FILE can be written at all, asked before the controller is read.
   bool Open(std::string& error) {
     if (replace_) return writer_.Open(path_, error);
-    if (std::filesystem::is_directory(path_)) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path_, code)) {
       error = "cannot write " + path_ + ": " + std::make_error_code(std::errc::is_a_directory).message();
       return false;
     }
@@ -88,9 +89,9 @@ class StatusFile {
   bool EverFailed() const { return everFailed_; }
 
   // The way out of a Prometheus watch, or a run that found no controller to
-  // read: the file says uvra_up 0, so that the
-  // scraper shows the controller as not read rather than the last values as
-  // current. A file that cannot say so is removed.
+  // read: the file says uvra_up 0, so that the scraper shows the controller
+  // as not read rather than the last values as current. A file that cannot
+  // say so is removed.
   void MarkDown(const std::string& device) {
     std::string error;
     if (writer_.Commit(StatusPrometheusDown(device), error)) return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/environment.h"
+#include "cli/output/standard_output.h"
 #include "platform/hid_backend.h"
 
 namespace cli {
@@ -38,6 +39,7 @@ struct Context {
   bool quiet = false;
   std::optional<std::string> device;
   LogTarget log;
+  OutputLoss output;  // what became of environment.out
 };
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 #include "cli/device/one_device_backend.h"
 #include "cli/exit_status.h"
 #include "cli/log/log_target.h"
+#include "cli/output/standard_output.h"
 #include "cli/publish/broker_address.h"
 #include "cli/publish/publish_command.h"
 #include "cli/version.h"
@@ -143,8 +144,10 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     platform::HidBackend& chosenBackend = demo ? environment.demo : environment.adapters;
     std::unique_ptr<OneDeviceBackend> narrowed;
     if (device) narrowed = std::make_unique<OneDeviceBackend>(chosenBackend, *device);
-    Context context{environment, narrowed ? *narrowed : chosenBackend, chosen, quiet, device, log};
-    return command->Run(context);
+    Context context{environment, narrowed ? *narrowed : chosenBackend, chosen, quiet, device, log, OutputLoss{}};
+    const int status = command->Run(context);
+    // Every command's output is checked at its end: a redirection to a full disk fails the run.
+    return FinishOutput(environment.out, environment.err, context.output, status);
   }
   std::string given;
   for (const std::string& arg : args) given += (given.empty() ? "" : " ") + arg;

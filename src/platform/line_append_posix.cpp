@@ -33,6 +33,17 @@ int OpenForAppend(const std::string& path) {
   return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
 
+// A failed append (a full disk, a quota) may have written part of the line:
+// the file is cut back to the length it had before, still under the lock, so
+// that no reader ever meets a torn line. The append's own reason is the one
+// told.
+std::string CutBack(int fd, off_t oldLength, int code) {
+  while (::ftruncate(fd, oldLength) != 0 && errno == EINTR) {
+  }
+  ::fsync(fd);
+  return ErrorText(code);
+}
+
 }  // namespace
 
 std::optional<std::string> CheckAppendable(const std::string& path) {
@@ -69,11 +80,11 @@ std::optional<std::string> AppendLine(const std::string& path, std::string_view 
     const ssize_t count = ::write(file.get(), text.data() + written, text.size() - written);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return ErrorText(errno);
+      return CutBack(file.get(), status.st_size, errno);
     }
     written += static_cast<std::size_t>(count);
   }
-  if (::fsync(file.get()) != 0) return ErrorText(errno);
+  if (::fsync(file.get()) != 0) return CutBack(file.get(), status.st_size, errno);
   return std::nullopt;
 }
 

@@ -41,6 +41,20 @@ OVERLAPPED LockPlace() {
   return place;
 }
 
+// A failed append (a full disk, a quota) may have written part of the line:
+// the file is cut back to the length it had before, still under the lock, so
+// that no reader ever meets a torn line. The appending handle may only add,
+// so a second one, opened for writing, sets the end.
+void CutBack(const std::string& path, LARGE_INTEGER oldLength) {
+  const std::wstring name = std::filesystem::path(path).wstring();
+  const FileHandle writer(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (writer.get() == INVALID_HANDLE_VALUE) return;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile = oldLength;
+  if (SetFileInformationByHandle(writer.get(), FileEndOfFileInfo, &end, sizeof end)) FlushFileBuffers(writer.get());
+}
+
 }  // namespace
 
 std::optional<std::string> CheckAppendable(const std::string& path) {
@@ -81,8 +95,10 @@ std::optional<std::string> AppendLine(const std::string& path, std::string_view 
     if (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
         written != text.size()) {
       failure = WindowsErrorText(GetLastError());
+      CutBack(path, size);
     } else if (!FlushFileBuffers(file.get())) {
       failure = WindowsErrorText(GetLastError());
+      CutBack(path, size);
     }
   }
   OVERLAPPED unlockPlace = LockPlace();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -660,7 +662,19 @@ TEST_F(CliTest, FileErrorsAreOneLineNamingTheFileAndTheReason) {
       {"no such folder", {"settings", "read", "-o", dir + "/no-such-folder/x.json"},
        "cannot write " + dir + "/no-such-folder/x.json: No such file or directory"},
       {"a folder to write", {"settings", "read", "-o", dir}, "cannot write " + dir + ": Is a directory"},
+      {"status to no such folder", {"status", "--format", "prometheus", "-o", dir + "/no-such-folder/x.prom"},
+       "cannot write " + dir + "/no-such-folder/x.prom: No such file or directory"},
+      {"a watch's log to a folder", {"status", "--watch", "--format", "csv", "-o", dir},
+       "cannot write " + dir + ": Is a directory"},
+      {"a watch's log to no such folder", {"status", "--count", "2", "--format", "json", "-o", dir + "/no-such-folder/x"},
+       "cannot write " + dir + "/no-such-folder/x: No such file or directory"},
+      {"a settings file too large", {"settings", "write", dir + "/huge.json"},
+       dir + "/huge.json is larger than 1 MiB, not read"},
+      {"a record file too large", {"records", dir + "/huge.jsonl"}, dir + "/huge.jsonl is larger than 64 MiB, not read"},
   };
+  // Sparse: as large as they say without taking the disk.
+  std::filesystem::resize_file((std::ofstream(folder / "huge.json"), folder / "huge.json"), (1u << 20) + 1);
+  std::filesystem::resize_file((std::ofstream(folder / "huge.jsonl"), folder / "huge.jsonl"), (64u << 20) + 1);
 #ifndef _WIN32
   cases.push_back({"a read error", {"settings", "write", "/proc/self/mem"}, "cannot read /proc/self/mem: Input/output error"});
   if (::geteuid() != 0) {  // the superuser reads and writes whatever the modes say
@@ -858,6 +872,15 @@ TEST_F(CliTest, PrometheusFileIsReplacedWholeAndSaysWhenNoBlockWasRead) {
   down << std::ifstream(file).rdbuf();
   EXPECT_NE(down.str().find("uvra_up{" + label + "} 0\n"), std::string::npos) << down.str();
   EXPECT_EQ(down.str().find("uvra_battery_voltage_volts"), std::string::npos) << down.str();
+
+  // No adapter to read: an earlier run's values are not left standing either.
+  controller.statusLength.reset();
+  ASSERT_EQ(Run({"status", "--device", device, "--format", "prometheus", "-o", file}), 0) << err.str();
+  EXPECT_EQ(Run({"status", "--device", "no such adapter", "--format", "prometheus", "-o", file}), 3);
+  std::stringstream none;
+  none << std::ifstream(file).rdbuf();
+  EXPECT_NE(none.str().find("uvra_up{device=\"no such adapter\"} 0\n"), std::string::npos) << none.str();
+  EXPECT_EQ(none.str().find("uvra_battery_voltage_volts"), std::string::npos) << none.str();
   std::filesystem::remove(file);
 }
 
@@ -865,8 +888,7 @@ TEST_F(CliTest, MetricFormatsAreForStatusOnly) {
   AddAdapter(controller);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"settings", "read", "--format", "influx"},
-        std::vector<std::string>{"list", "--format", "prometheus"},
-        std::vector<std::string>{"status", "--format", "json", "-o", "x.json"}}) {
+        std::vector<std::string>{"list", "--format", "prometheus"}}) {
     EXPECT_EQ(Run(args), 2) << args[0];
     EXPECT_FALSE(ErrLine().empty());
   }
@@ -939,6 +961,268 @@ TEST(PublishOptions, FaultsAreFoundBeforeAnythingIsOpened) {
 TEST(PublishOptions, DefaultNameFromHostAndAdapter) {
   EXPECT_EQ(cli::PublishName("bench1", "/dev/hidraw3"), "bench1-hidraw3");
   EXPECT_EQ(cli::PublishName("Lab PC", "sim:adapter"), "lab_pc-adapter");
+}
+
+// Standard output that refuses what is written to it after `room` bytes, the
+// way a redirection to a full disk (ENOSPC) or a pipe whose reader is gone
+// (EPIPE) does.
+class RefusingOutput : public std::streambuf {
+ public:
+  RefusingOutput(int code, std::size_t room) : code_(code), room_(room) {}
+  const std::string& Taken() const { return taken_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    const auto n = static_cast<std::size_t>(count);
+    if (taken_.size() + n > room_) {
+      refused_ = true;
+      errno = code_;
+      return 0;
+    }
+    taken_.append(text, n);
+    return count;
+  }
+  // As the C library's buffer does, what was refused is tried again with each flush.
+  int sync() override {
+    if (!refused_) return 0;
+    errno = code_;
+    return -1;
+  }
+
+ private:
+  int code_;
+  std::size_t room_;
+  std::string taken_;
+  bool refused_ = false;
+};
+
+// Every command's standard output is checked: a full disk is said in one line
+// and fails the run; a reader that went away ends it quietly. A watch stops
+// at the first refused block rather than polling on for nobody.
+TEST_F(CliTest, StandardOutputThatFailsIsSaidOnceAndAClosedPipeEndsQuietly) {
+  AddAdapter(controller);
+  const std::string recordFile = (state.Path() / "records.jsonl").string();
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.15,6.65,9.9,13.2", "--record", recordFile}), 0) << err.str();
+  struct Command {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t room;  // bytes taken before the output refuses
+  };
+  const std::vector<Command> commands{
+      {"status", {"status"}, 0},
+      {"status as JSON", {"status", "--format", "json"}, 10},
+      {"a watch", {"status", "--watch", "--interval", "0", "--format", "csv"}, 400},
+      {"a counted watch", {"status", "--count", "1000", "--interval", "0"}, 0},
+      {"prometheus", {"status", "--format", "prometheus"}, 0},
+      {"settings read", {"settings", "read"}, 0},
+      {"settings read as JSON", {"settings", "read", "--format", "json"}, 100},
+      {"calibrate", {"calibrate", "--measured", "3.15,6.65,9.9,13.2"}, 0},
+      {"records", {"records", recordFile}, 0},
+      {"records as CSV", {"records", recordFile, "--format", "csv"}, 20},
+      {"list", {"list"}, 0},
+  };
+  struct Failure {
+    int code;
+    int exitStatus;
+    std::string line;  // on standard error
+  };
+  const std::vector<Failure> failures{
+      {ENOSPC, 1, "uvra-cli: cannot write standard output: No space left on device\n"},
+      {EPIPE, 0, ""},
+  };
+  for (const Failure& failure : failures) {
+    for (const Command& command : commands) {
+      SCOPED_TRACE(std::string(command.name) + " with errno " + std::to_string(failure.code));
+      RefusingOutput refusing(failure.code, command.room);
+      std::ostream refused(&refusing);
+      cli::Environment broken{.adapters = bus,
+                              .demo = demoBus,
+                              .clock = clock,
+                              .wallClock = [this] { return now; },
+                              .in = in,
+                              .out = refused,
+                              .err = err,
+                              .variables = state.Lookup()};
+      err.str({});
+      controller.commands.clear();
+      EXPECT_EQ(cli::Run(command.args, broken), failure.exitStatus);
+      EXPECT_EQ(err.str(), failure.line);
+      // A watch ends with the output: a block or two, not a thousand.
+      EXPECT_LT(controller.commands.size(), 40u);
+    }
+  }
+}
+
+// status -o FILE in every format: a single block replaces FILE whole; a
+// watch in the other formats appends to it as a log, its CSV header only
+// once at the start of the file.
+TEST_F(CliTest, StatusOutputFileTakesEveryFormat) {
+  AddAdapter(controller);
+  const auto read = [](const std::filesystem::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  };
+  const auto json = (state.Path() / "status.json");
+  ASSERT_EQ(Run({"status", "--format", "json", "-o", json.string()}), 0) << err.str();
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(nlohmann::json::parse(read(json))["battery_voltage"].get<double>(), 13.2);
+  // A block not read leaves the last file as it was.
+  const std::string before = read(json);
+  controller.statusLength = 12;
+  EXPECT_EQ(Run({"status", "--format", "json", "-o", json.string()}), 1);
+  EXPECT_EQ(read(json), before);
+  controller.statusLength.reset();
+
+  const auto csv = (state.Path() / "log.csv");
+  ASSERT_EQ(Run({"status", "--count", "2", "--interval", "0", "--format", "csv", "-o", csv.string()}), 0) << err.str();
+  ASSERT_EQ(Run({"status", "--count", "3", "--interval", "0", "--format", "csv", "-o", csv.string()}), 0) << err.str();
+  std::istringstream lines(read(csv));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].rfind("time,battery_voltage,", 0), 0u);
+  for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_EQ(rows[k].rfind("2026-12-16T03:41:08.123Z,13.2,", 0), 0u);
+
+  const auto text = (state.Path() / "status.txt");
+  ASSERT_EQ(Run({"status", "-o", text.string()}), 0) << err.str();
+  EXPECT_EQ(read(text).rfind("Battery Voltage, V                     13.20\n", 0), 0u);
+  // Nothing is left beside the files.
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(state.Path())) {
+    files += entry.path().extension() == ".part" ? 100 : 0;
+  }
+  EXPECT_EQ(files, 0u);
+}
+
+// A Prometheus watch outlives a file it cannot write for a while: it keeps
+// polling, says the failure once and its end once, and on every way out
+// leaves the file saying uvra_up 0, never the last values as if current.
+// Its temporary file is its own: a link planted at the old fixed name is not
+// followed, and nothing is left beside the file.
+TEST_F(CliTest, PrometheusWatchRetriesAFailedFileAndLeavesItDownOnTheWayOut) {
+  AddAdapter(controller);
+  const auto folder = (state.Path() / "textfile");
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "uvra.prom";
+  const auto victim = (state.Path() / "victim");
+  std::ofstream(victim) << "untouched";
+  std::filesystem::create_symlink(victim, folder / "uvra.prom.part");
+
+  struct WayOut {
+    const char* name;
+    std::vector<std::string> args;
+    bool interrupt;  // Ctrl-C after the fifth poll
+    int exitStatus;
+  };
+  const std::vector<WayOut> ways{
+      {"the count reached", {"--count", "6"}, false, 2},
+      {"Ctrl-C", {"--watch"}, true, 2},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    int polls = 0;
+    bool stop = false;
+    // Polls 2 and 3 find a folder where the file goes, so the file cannot be replaced.
+    environment.wallClock = [&] {
+      ++polls;
+      if (polls == 2) {
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file / "in the way");
+      }
+      if (polls == 4) std::filesystem::remove_all(file);
+      if (polls == 5 && way.interrupt) stop = true;
+      return now;
+    };
+    environment.interrupted = [&] { return stop; };
+    // No log, so that the wall clock is read once a poll, by the watch alone.
+    std::vector<std::string> args{"--no-log", "status", "--format", "prometheus", "--interval", "0", "-o", file.string()};
+    args.insert(args.end(), way.args.begin(), way.args.end());
+    EXPECT_EQ(Run(args), way.exitStatus);
+    EXPECT_GE(polls, 5);  // polled on through the failures
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("cannot write " + file.string() + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find(file.string() + " written again"), std::string::npos) << said;
+    std::stringstream left;
+    left << std::ifstream(file).rdbuf();
+    EXPECT_NE(left.str().find("uvra_up{device=\"sim:adapter\"} 0\n"), std::string::npos) << left.str();
+    EXPECT_EQ(left.str().find("uvra_battery_voltage_volts"), std::string::npos) << left.str();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"uvra.prom", "uvra.prom.part"}));
+    std::stringstream untouched;
+    untouched << std::ifstream(victim).rdbuf();
+    EXPECT_EQ(untouched.str(), "untouched");
+  }
+}
+
+// While the controller is read, nothing lies beside the file settings read
+// -o FILE is to replace: a run stopped then (Ctrl-C, a kill) leaves no part
+// file behind, and the old FILE stays until the new one is complete.
+TEST_F(CliTest, NothingLiesBesideAnOutputFileWhileTheControllerIsRead) {
+  AddAdapter(controller);
+  const auto folder = state.Path() / "out";
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "board.json";
+  std::ofstream(file) << "old";
+  std::size_t commandsHeard = 0;
+  std::vector<std::string> seen;
+  controller.heard = [&](const std::array<std::uint8_t, 6>&) {
+    ++commandsHeard;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path() != file) seen.push_back(entry.path().filename().string());
+    }
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    if (text.str() != "old") seen.push_back("board.json changed");
+  };
+  ASSERT_EQ(Run({"settings", "read", "--format", "json", "-o", file.string()}), 0) << err.str();
+  EXPECT_GT(commandsHeard, 0u);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  EXPECT_TRUE(nlohmann::json::parse(text.str()).contains("settings"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// Values quoted from a file are cut short, however long the file's value.
+TEST_F(CliTest, AHugeValueIsQuotedShort) {
+  AddAdapter(controller);
+  const std::string huge(200000, 'x');
+  const auto file = (state.Path() / "huge-value.json");
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const std::vector<Case> cases{
+      {"an unknown key", "{\"settings\":[{\"key\":\"" + huge + "\",\"value\":1}]}"},
+      {"a string value", "{\"settings\":[{\"key\":\"" + std::string("warning_cell_voltage") + "\",\"value\":\"" + huge + "\"}]}"},
+      {"an unknown field", "{\"" + huge + "\":1,\"settings\":[]}"},
+      {"a token never closed", "{\"settings\":[{\"key\":\"" + huge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::trunc) << c.content;
+    EXPECT_EQ(Run({"settings", "write", file.string()}), 2);
+    const std::string line = ErrLine();
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    EXPECT_NE(line.find("xxx..."), std::string::npos) << line.substr(0, 400);
+  }
+  // Standard input has the same bound as a file.
+  in.str(std::string((1u << 20) + 1, ' '));
+  in.clear();
+  EXPECT_EQ(Run({"settings", "write", "-"}), 2);
+  EXPECT_EQ(ErrLine(), "uvra-cli: standard input is larger than 1 MiB, not read\n");
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=" + huge}), 2);
+  EXPECT_LT(ErrLine().size(), 400u);
+  ExpectUntouched();
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -118,6 +121,49 @@ TEST_F(LineAppendTest, AppendWaitsForTheLockOfAnotherProcess) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Contents(), "after the lock\n");
+}
+// An append the disk refuses part-way (here a file size limit, which fails a
+// write the way a full disk does) leaves the file exactly as it was: no torn
+// line for the next reader, whatever part of the line got through.
+TEST_F(LineAppendTest, FailedAppendLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::string before;  // the file's content ahead of the append
+    off_t room;          // bytes the disk takes beyond it before it refuses
+  };
+  const std::string record = "{\"time\":\"2026-12-16T03:41:08Z\",\"measured\":[3.3,6.6,9.9,13.2]}";
+  const std::vector<Case> cases{
+      {"half the line written", "{\"n\":1}\n", static_cast<off_t>(record.size() / 2)},
+      {"nothing written", "{\"n\":1}\n", 0},
+      {"all but the line break", "{\"n\":1}\n", static_cast<off_t>(record.size())},
+      {"torn last line closed, then refused", "{\"n\":1}\n{\"n\"", 1},
+      {"empty file", "", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << c.before;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(c.before.size()) + static_cast<rlim_t>(c.room);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+      ::_exit(platform::AppendLine(file, record) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the append did not fail";
+    EXPECT_EQ(Contents(), c.before);
+    // The next append still works and stands on a line of its own.
+    ASSERT_EQ(platform::AppendLine(file, "{\"n\":2}"), std::nullopt);
+    const std::string after = Contents();
+    EXPECT_EQ(after.substr(after.size() - 8), "{\"n\":2}\n");
+  }
 }
 #endif
 

@@ -16,6 +16,7 @@
 #include "cli/exit_status.h"
 #include "cli/log/run_log.h"
 #include "cli/output/calibration_record.h"
+#include "cli/output/standard_output.h"
 #include "cli/settings/write_verified.h"
 #include "model/calibration/calibration.h"
 #include "model/calibration/calibration_check.h"
@@ -150,7 +151,7 @@ int CheckAgainstMeter(Context& context, Session& session, const CalibrateOptions
   if (text && !context.quiet) {
     out << "Check passed: every reading within " << model::ToleranceText(options.toleranceMillivolts) << " of the meter.\n";
   }
-  out.flush();
+  OutputHolds(out, context.output);
   return kDone;
 }
 
@@ -226,7 +227,7 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
                     Fixed(readings[k]).c_str(), Fixed(oldFactors[k]).c_str(), Fixed(newFactors[k]).c_str());
       out << line;
     }
-    out.flush();
+    OutputHolds(out, context.output);
   }
 
   exitStatus = kDone;
@@ -265,7 +266,7 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
     record["check"] = facts.check ? CheckJson(*facts.check, false) : nullptr;
     if (facts.checkStopped) record["check_stopped"] = *facts.checkStopped;
     out << record.dump(2) << '\n';
-    out.flush();
+    OutputHolds(out, context.output);
   }
 
   if (options.recordFile) {

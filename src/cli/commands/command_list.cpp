@@ -7,6 +7,7 @@
 
 #include "cli/commands/commands.h"
 #include "cli/exit_status.h"
+#include "cli/output/standard_output.h"
 #include "link/usb.h"
 #include "link/usb_texts.h"
 
@@ -61,7 +62,7 @@ int ListAdapters(Context& context) {
       out << '\n';
     }
   }
-  out.flush();
+  OutputHolds(out, context.output);
   if (list.empty()) {
     context.environment.err << "uvra-cli: " << usb_texts::kNotFound << '\n';
     return kNoAdapter;

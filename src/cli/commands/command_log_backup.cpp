@@ -9,6 +9,7 @@
 #include "cli/complain.h"
 #include "cli/exit_status.h"
 #include "cli/commands/log_commands.h"
+#include "cli/output/standard_output.h"
 #include "store/sqlite/error.h"
 
 namespace cli {
@@ -37,7 +38,7 @@ class LogBackupCommand final : public LogReadingCommand {
     }
     if (!context.quiet && context.format == Format::Text) {
       context.environment.out << "Backup of " << context.log.file->string() << " written to " << file_ << ".\n";
-      context.environment.out.flush();
+      OutputHolds(context.environment.out, context.output);
     }
     return kDone;
   }

@@ -5,6 +5,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/commands/log_commands.h"
+#include "cli/output/standard_output.h"
 
 namespace cli {
 namespace {
@@ -20,7 +21,7 @@ class LogCheckCommand final : public LogReadingCommand {
     const std::vector<std::string> lines = reader.IntegrityCheck();
     std::ostream& out = context.environment.out;
     for (const std::string& line : lines) out << line << '\n';
-    out.flush();
+    OutputHolds(out, context.output);
     return lines.size() == 1 && lines.front() == "ok" ? kDone : kLogDamaged;
   }
   // A file SQLite cannot even read is damaged too.

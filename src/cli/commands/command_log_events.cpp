@@ -8,6 +8,7 @@
 #include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
 #include "cli/log/log_reading.h"
+#include "cli/output/standard_output.h"
 
 namespace cli {
 namespace {
@@ -34,7 +35,7 @@ class LogEventsCommand final : public LogReadingCommand {
       out << LogTimeText(event.place.utc) << "  session " << event.place.session << "  " << event.kind
           << (noDetail ? std::string() : "  " + event.detail) << '\n';
     }
-    out.flush();
+    OutputHolds(out, context.output);
     return kDone;
   }
 

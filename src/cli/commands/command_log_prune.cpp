@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/commands/log_commands.h"
 #include "cli/log/log_reading.h"
+#include "cli/output/standard_output.h"
 #include "store/retention/retention.h"
 #include "store/schema/schema.h"
 #include "store/sqlite/error.h"
@@ -79,7 +80,7 @@ class LogPruneCommand final : public Command {
       out << pruned << " rows pruned: polls older than " << keepSamples_ << " days, the rest older than "
           << keepMinutes_ << " days.\n";
     }
-    out.flush();
+    OutputHolds(out, context.output);
     return kDone;
   }
 

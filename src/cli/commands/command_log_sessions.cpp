@@ -5,6 +5,7 @@
 #include "cli/exit_status.h"
 #include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
+#include "cli/output/standard_output.h"
 
 namespace cli {
 namespace {
@@ -38,7 +39,7 @@ class LogSessionsCommand final : public LogReadingCommand {
           << (s.adapterPath.empty() ? std::string("no adapter") : s.adapterPath + " (" + s.adapterStrings + ")")
           << '\n';
     }
-    out.flush();
+    OutputHolds(out, context.output);
     return kDone;
   }
 };

@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
+#include "cli/output/standard_output.h"
 #include "cli/settings/settings_view.h"
 
 namespace cli {
@@ -46,7 +47,7 @@ class LogSettingsCommand final : public LogReadingCommand {
           << block.direction << "  " << block.outcome << '\n';
       if (id_) WriteSettingsText(out, block.block);
     }
-    out.flush();
+    OutputHolds(out, context.output);
     if (id_ && !found) {
       Complain(context, "no settings block " + std::to_string(*id_) + " in the bench log " +
                             context.log.file->string() + " (log settings lists them)");

@@ -13,6 +13,7 @@
 #include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
 #include "cli/log/log_reading.h"
+#include "cli/output/standard_output.h"
 #include "cli/output/status_influx.h"
 #include "model/status/status_record.h"
 #include "model/status/status_texts.h"
@@ -85,7 +86,7 @@ class LogShowCommand final : public LogReadingCommand {
         case Format::Prometheus: break;  // refused with the options
       }
     });
-    out.flush();
+    OutputHolds(out, context.output);
     return kDone;
   }
 

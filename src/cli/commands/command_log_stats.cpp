@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/commands/log_commands.h"
 #include "cli/log/log_json.h"
+#include "cli/output/standard_output.h"
 
 namespace cli {
 namespace {
@@ -50,7 +51,7 @@ class LogStatsCommand final : public LogReadingCommand {
         json["days"].push_back({{"day", Day(day.day)}, {"samples", day.samples}, {"bytes", day.bytes}});
       }
       out << json.dump(2) << '\n';
-      out.flush();
+      OutputHolds(out, context.output);
       return kDone;
     }
     out << "File             " << context.log.file->string() << '\n'
@@ -69,7 +70,7 @@ class LogStatsCommand final : public LogReadingCommand {
       out << "  " << Day(day.day) << "  " << day.samples << "  " << Size(static_cast<std::uintmax_t>(day.bytes))
           << '\n';
     }
-    out.flush();
+    OutputHolds(out, context.output);
     return kDone;
   }
 };

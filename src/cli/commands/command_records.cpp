@@ -16,6 +16,7 @@
 #include "cli/log/log_reading.h"
 #include "cli/output/calibration_record.h"
 #include "cli/output/file_io.h"
+#include "cli/output/standard_output.h"
 #include "store/sqlite/error.h"
 
 namespace cli {
@@ -67,7 +68,7 @@ int ListRecords(Context& context, const std::optional<std::string>& recordFile, 
   std::optional<std::string> content;
   if (recordFile) {
     std::string error;
-    content = ReadWholeFile(*recordFile, error);
+    content = ReadWholeFile(*recordFile, kRecordFileLimit, error);
     if (!content) {
       Complain(context, error);
       return kBadInput;
@@ -99,7 +100,7 @@ int ListRecords(Context& context, const std::optional<std::string>& recordFile, 
     }
   }
   for (const nlohmann::ordered_json& record : logged) WriteRecord(context, record);
-  out.flush();
+  OutputHolds(out, context.output);
   return unreadable > 0 ? kBadInput : kDone;
 }
 

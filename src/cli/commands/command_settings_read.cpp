@@ -10,6 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/log/run_log.h"
 #include "cli/output/file_io.h"
+#include "cli/output/standard_output.h"
 #include "cli/settings/settings_view.h"
 
 namespace cli {
@@ -47,7 +48,7 @@ int ReadSettings(Context& context, const std::optional<std::string>& outputFile)
   }
   if (!outputFile) {
     context.environment.out << text.str();
-    context.environment.out.flush();
+    OutputHolds(context.environment.out, context.output);
     return kDone;
   }
   if (!file.Commit(text.str(), error)) {

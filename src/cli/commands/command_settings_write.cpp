@@ -65,14 +65,14 @@ class SettingsWriteCommand final : public Command {
       file = ReadSettingsFile(stream, "settings block " + std::to_string(logId_) + " of the bench log");
     } else if (!*file_) {
       return "settings write needs FILE, - for standard input, or --from-log ID";
-    } else if (inputFile_ == "-") {
-      file = ReadSettingsFile(context.in, "standard input");
     } else {
       std::string error;
-      const std::optional<std::string> content = ReadWholeFile(inputFile_, error);
+      const std::optional<std::string> content =
+          inputFile_ == "-" ? ReadWholeStream(context.in, "standard input", kSettingsFileLimit, error)
+                            : ReadWholeFile(inputFile_, kSettingsFileLimit, error);
       if (!content) return error;
       std::istringstream stream(*content);
-      file = ReadSettingsFile(stream, inputFile_);
+      file = ReadSettingsFile(stream, inputFile_ == "-" ? "standard input" : inputFile_);
     }
     if (!file.error.empty()) return file.error;
     changes_ = file.changes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/output/message_text.h"
 #include "model/settings/settings_texts.h"
 #include "platform/float_arith.h"
 #include "platform/number_text.h"
@@ -57,7 +58,7 @@ std::string RowName(std::size_t row) {
 
 ParsedSetting ParseSetting(std::size_t row, std::string_view text) {
   const SettingsRow& field = protocol::kSettingsRows[row];
-  const std::string quoted = "\"" + std::string(text) + "\"";
+  const std::string quoted = "\"" + ShortenedForMessage(text) + "\"";
   if (field.kind == SettingsRow::Kind::Single) {
     const auto number = platform::ParseNumber(text, '.');
     if (!number) return {std::nullopt, RowName(row) + ": " + quoted + " is not a number"};

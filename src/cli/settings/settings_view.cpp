@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/output/label_rows.h"
+#include "cli/output/message_text.h"
 #include "model/settings/settings_texts.h"
 #include "model/text/hex.h"
 #include "model/text/json_number.h"
@@ -54,7 +55,7 @@ namespace {
 // A name from the file, quoted and escaped as a JSON string: a line feed or a
 // terminal's control sequence in the file cannot break or colour the message.
 std::string Quoted(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(ShortenedForMessage(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // A JSON number as the text it was written as, as near as a double keeps it:
@@ -148,6 +149,15 @@ bool ReadEntry(SettingsFile& file, const nlohmann::json& entry, std::size_t inde
 // error while parsing value - invalid literal; last read: '3.9x'" becomes
 // "line 3, column 5: invalid literal; last read: '3.9x'".
 std::string PlainParseError(std::string message) {
+  // The token it quotes may be a whole huge value.
+  const std::string lastRead = "; last read: '";
+  if (const auto quote = message.find(lastRead); quote != std::string::npos) {
+    const auto start = quote + lastRead.size();
+    std::string_view token(message);
+    token = token.substr(start);
+    if (!token.empty() && token.back() == '\'') token.remove_suffix(1);
+    message = message.substr(0, start) + ShortenedForMessage(token) + "'";
+  }
   const std::regex code(R"(^\[json\.exception\.[a-z_]+\.[0-9]+\] )");
   message = std::regex_replace(message, code, "");
   const std::regex located(R"(^parse error at (line [0-9]+, column [0-9]+): (?:syntax error while parsing [a-z ]+ - )?)");
@@ -198,13 +208,13 @@ SettingsFile ReadSettingAssignments(const std::vector<std::string>& assignments)
   for (const std::string& assignment : assignments) {
     const auto equals = assignment.find('=');
     if (equals == std::string::npos) {
-      file.error = "\"" + assignment + "\" is not KEY=VALUE";
+      file.error = "\"" + ShortenedForMessage(assignment) + "\" is not KEY=VALUE";
       return file;
     }
     const std::string name = assignment.substr(0, equals);
     const auto row = FindSettingsRow(name);
     if (!row) {
-      file.error = "unknown setting \"" + name + "\"";
+      file.error = "unknown setting \"" + ShortenedForMessage(name) + "\"";
       return file;
     }
     if (!Take(file, *row, std::string_view(assignment).substr(equals + 1))) return file;

@@ -5,6 +5,7 @@
 #include "cli/complain.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/output/standard_output.h"
 #include "model/device/exchange.h"
 #include "model/settings/settings_texts.h"
 
@@ -37,7 +38,7 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
         environment.out << model::kSettingsRowLabels[row] << ": " << old[row] << " -> " << now[row] << '\n';
       }
     }
-    environment.out.flush();
+    OutputHolds(environment.out, context.output);
   }
 
   const bool showProgress = environment.errIsTerminal && !context.quiet;
@@ -65,7 +66,7 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
   }
   if (!context.quiet && context.format == Format::Text) {
     environment.out << "Settings written and verified.\n";
-    environment.out.flush();
+    OutputHolds(environment.out, context.output);
   }
   return kDone;
 }

@@ -228,6 +228,14 @@ TEST_F(CliTest, StatusWithoutAWholeBlockIsAFailureNotOldData) {
   EXPECT_EQ(Run({"status"}), 1);
   EXPECT_TRUE(out.str().empty());
   EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: the controller sent 20 of 49 bytes\n");
+
+  // The settings block's length in the status request's turn: a settings
+  // block a controller kept queued, never shown as status.
+  controller.statusLength = protocol::TSettingsBlock::kSize;
+  EXPECT_EQ(Run({"status", "--format", "json"}), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: the controller sent 47 bytes, a settings block, instead of its "
+                       "status\n");
 }
 
 // The status request never left, so the fetch after it brings no status

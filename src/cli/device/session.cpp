@@ -85,8 +85,9 @@ Session::StatusOutcome Session::Poll() {
     fetchShown = true;
   });
   if (fetch == model::PollFetch::NotStatus) {
-    outcome.failure = "the controller sent its " + std::to_string(protocol::TSettingsBlock::kSize) +
-                      "-byte settings block instead of its status";
+    // A settings block left queued: none of it may pass for status.
+    outcome.failure = "the controller sent " + std::to_string(protocol::TSettingsBlock::kSize) +
+                      " bytes, a settings block, instead of its status";
   }
   return outcome;
 }

@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     protocol::RequestStatus(usb.OutBuffer);
     usb.Transact();
     const TStatusBlock statusBefore = status;
-    const bool fetched = model::Poll(usb, {}, [&] { model::TakeStatusReply(usb, reply, status); });
+    const bool fetched =
+        model::Poll(usb, {}, [&] { model::TakeStatusReply(usb, reply, status); }) != model::PollFetch::Failed;
     // Only a whole report is a reply; a short one fails the fetch like a failed read.
     fuzz::Check(fetched == (report.size() == platform::kReportSize), "a short report passed as a reply");
     if (!fetched) fuzz::Check(status.bytes == statusBefore.bytes, "a failed fetch changed the status block");

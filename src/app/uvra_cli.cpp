@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   platform::SteadyClock clock;
   sim::SimulatedBus demo(clock);
   sim::ControllerModel controller;
+  // Still at first, so that a calibration passes its check; then it charges.
+  controller.StartDemo(1);
   demo.AddDevice({.path = sim::kAdapterPath,
                   .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                   .manufacturer = sim::kAdapterManufacturer,
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
                                .err = std::cerr,
                                .errIsTerminal = ErrIsTerminal(),
                                .interrupted = cli::Interrupted,
-                               .writeStopped = cli::WriteStopRequested};
+                               .writeStopped = cli::WriteStopRequested,
+                               .demoSettings = {.read = [&] { return controller.Settings(); },
+                                                .restore = [&](const protocol::TSettingsBlock& block) {
+                                                  controller.RestoreSettings(block);
+                                                }}};
   return cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment);
 }

@@ -1,6 +1,7 @@
 // uvra-demo: the same window on a simulated bus, with a simulated controller
-// behind the adapter, for anyone without the hardware. Its battery charges
-// and rests in slow cycles.
+// behind the adapter, for anyone without the hardware. Its battery rests,
+// still, long enough for a calibration and its check, then charges and rests
+// in slow cycles.
 
 #include "link/usb.h"
 #include "platform/clock.h"
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
   platform::SteadyClock clock;
   sim::SimulatedBus bus(clock);
   sim::ControllerModel controller;
-  // A battery that charges, balances and rests, so that the chart has something to show.
-  controller.StartChargeCycle(1);
+  // First still, so that a calibration passes its check; then a battery that
+  // charges, balances and rests, so that the chart has something to show.
+  controller.StartDemo(1);
   bus.AddDevice({.path = sim::kAdapterPath,
                  .ids = {USB::AdapterVendorID, USB::AdapterProductID},
                  .manufacturer = sim::kAdapterManufacturer,

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid_backend.h"
+#include "protocol/settings_block.h"
 #include "store/location/log_location.h"
 
 namespace cli {
@@ -30,6 +31,12 @@ struct Environment {
   std::function<bool()> writeStopped = [] { return false; };
   // UVRA_LOG, XDG_STATE_HOME, STATE_DIRECTORY, ...: where the bench log lives.
   store::EnvironmentLookup variables = store::ProcessEnvironment;
+  // The settings of the controller behind `demo`, kept between --demo runs
+  // in the user's state folder; unset, nothing is kept.
+  struct DemoSettings {
+    std::function<protocol::TSettingsBlock()> read;
+    std::function<void(const protocol::TSettingsBlock&)> restore;
+  } demoSettings{};
 };
 
 }  // namespace cli

@@ -16,6 +16,9 @@ namespace {
 std::atomic<bool> interrupted{false};
 std::atomic<bool> writing{false};
 std::atomic<bool> writeStopRequested{false};
+// Whether standard error was a terminal at start: only there can someone
+// press Ctrl-C. Read once, as isatty is not safe in a signal handler.
+std::atomic<bool> errIsTerminal{false};
 
 void OnInterrupt(int signal);
 
@@ -39,8 +42,14 @@ void KeepHandling([[maybe_unused]] int signal) {
 
 void OnInterrupt(int signal) {
   if (writing && !interrupted) {
-    Note("\nuvra-cli: finishing the settings write so that the controller is not left half-written; "
-         "press Ctrl-C again to stop it before the controller commits it\n");
+    if (errIsTerminal) {
+      Note("\nuvra-cli: finishing the settings write so that the controller is not left half-written; "
+           "press Ctrl-C again to stop it before the controller commits it\n");
+    } else {
+      // A service manager or a closed session: no one is there to press a key.
+      Note("\nuvra-cli: asked to stop during a settings write; finishing it so that the controller is not left "
+           "half-written; a second stop signal stops it before the controller commits it\n");
+    }
     interrupted = true;
     KeepHandling(signal);
     return;
@@ -65,22 +74,47 @@ void OnInterrupt(int signal) {
 
 void InstallInterruptHandler() {
 #ifdef _WIN32
-  // Windows has no sigaction.
+  errIsTerminal = ::_isatty(2) != 0;
+  // Windows has no sigaction, nor SIGHUP.
   ::signal(SIGINT, OnInterrupt);
   ::signal(SIGTERM, OnInterrupt);
 #else
+  errIsTerminal = ::isatty(STDERR_FILENO) == 1;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a dropped ssh session (SIGHUP) is a request to stop
+  // like Ctrl-C: it must not cut a settings write between its byte commands.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
 #endif
 }
 
 bool Interrupted() { return interrupted; }
 bool WriteStopRequested() { return writeStopRequested; }
 
+#ifdef _WIN32
 WriteInProgress::WriteInProgress() { writing = true; }
 WriteInProgress::~WriteInProgress() { writing = false; }
+#else
+// A message to a standard error whose reader has gone (the pipe of a dropped
+// ssh session) must not end the write by SIGPIPE: during the write it fails
+// with EPIPE instead, and the write and its read-back go on.
+WriteInProgress::WriteInProgress() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction previous {};
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  brokenPipe_ = previous.sa_handler;
+  writing = true;
+}
+WriteInProgress::~WriteInProgress() {
+  writing = false;
+  struct sigaction restore {};
+  restore.sa_handler = brokenPipe_;
+  sigemptyset(&restore.sa_mask);
+  ::sigaction(SIGPIPE, &restore, nullptr);
+}
+#endif
 
 }  // namespace cli

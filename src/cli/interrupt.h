@@ -1,12 +1,13 @@
 #pragma once
-// Ctrl-C: ends a watch after its current block; during a settings write it
-// is put off until the write and its read-back are done. A second Ctrl-C
-// during a write stops it before its end command, so that the controller
-// keeps its previous settings; outside a write it ends the program at once.
+// Ctrl-C (and SIGTERM, and SIGHUP from a closed terminal): ends a watch after
+// its current block; during a settings write it is put off until the write
+// and its read-back are done. A second one during a write stops it before its
+// end command, so that the controller keeps its previous settings; outside a
+// write it ends the program at once.
 
 namespace cli {
 
-// Installs the handlers for SIGINT and SIGTERM. Called once by the program.
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP. Called once by the program.
 void InstallInterruptHandler();
 // True once the user asked to stop.
 bool Interrupted();
@@ -21,6 +22,11 @@ class WriteInProgress {
   ~WriteInProgress();
   WriteInProgress(const WriteInProgress&) = delete;
   WriteInProgress& operator=(const WriteInProgress&) = delete;
+
+#ifndef _WIN32
+ private:
+  void (*brokenPipe_)(int) = nullptr;  // SIGPIPE's disposition before the write
+#endif
 };
 
 }  // namespace cli

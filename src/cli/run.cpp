@@ -11,6 +11,7 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/log_commands.h"
 #include "cli/context.h"
+#include "cli/device/demo_settings_file.h"
 #include "cli/device/one_device_backend.h"
 #include "cli/exit_status.h"
 #include "cli/log/log_target.h"
@@ -80,7 +81,9 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   bool quiet = false;
   std::string format = "text";
   app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
-  app.add_flag("--demo", demo, "a simulated controller instead of an adapter");
+  app.add_flag("--demo", demo,
+               "a simulated controller instead of an adapter; its settings are kept between runs in "
+               "demo-controller.json in the user's state folder");
   app.add_option("--format", format, "output: text or json; csv for status, records and log show; influx for status and "
                  "log show; prometheus for status")
       ->check(CLI::IsMember({"text", "json", "csv", "influx", "prometheus"}));
@@ -145,7 +148,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
     std::unique_ptr<OneDeviceBackend> narrowed;
     if (device) narrowed = std::make_unique<OneDeviceBackend>(chosenBackend, *device);
     Context context{environment, narrowed ? *narrowed : chosenBackend, chosen, quiet, device, log, OutputLoss{}};
-    const int status = command->Run(context);
+    const int status =
+        demo ? RunWithKeptDemoSettings(environment, [&] { return command->Run(context); }) : command->Run(context);
     // Every command's output is checked at its end: a redirection to a full disk fails the run.
     return FinishOutput(environment.out, environment.err, context.output, status);
   }

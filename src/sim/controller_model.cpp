@@ -181,6 +181,8 @@ protocol::TStatusBlock ControllerModel::CurrentStatus() const {
 
 void ControllerModel::StartChargeCycle(std::uint32_t seed) {
   chargeCycle.emplace(seed);
+  stillUntil_ = 0;
+  cycleFrom_ = 0;
   // The start's own spread, scaled down to a rested pack's.
   constexpr double kRestedSpread = 0.1;
   for (std::size_t k = 0; k < 4; ++k) {
@@ -190,21 +192,31 @@ void ControllerModel::StartChargeCycle(std::uint32_t seed) {
   trueTemperature_ = static_cast<float>(chargeCycle->TemperatureTarget(steps_));
 }
 
+void ControllerModel::StartDemo(std::uint32_t seed, std::uint64_t stillSteps) {
+  StartChargeCycle(seed);
+  stillUntil_ = steps_ + stillSteps;
+  cycleFrom_ = stillUntil_;
+}
+
 void ControllerModel::Step() {
   ++sequence_;
   const double cellPull = chargeCycle ? ChargeCycle::kPull : kCellPull;
+  const bool still = steps_ < stillUntil_;
+  // Before the cycle's start its targets are those of its opening rest.
+  const std::uint64_t cycleStep = steps_ > cycleFrom_ ? steps_ - cycleFrom_ : 0;
   for (std::size_t k = 0; k < 4; ++k) {
     double v = trueVoltages_[k];
-    const double target = chargeCycle ? chargeCycle->CellTarget(k, steps_) : kCellRestVoltage;
+    const double target = chargeCycle ? chargeCycle->CellTarget(k, cycleStep) : kCellRestVoltage;
     // The draw is taken at rest too, so that the rest of the run stays the same sequence.
     const double noise = kCellNoise * (2.0 * NextUniform() - 1.0);
-    if (drifting) v += cellPull * (target - v) + noise;
+    if (drifting && !still) v += cellPull * (target - v) + noise;
     if (balancing_ && (balancers_[0] == k + 1 || balancers_[1] == k + 1)) v -= kBleedPerStep;
     trueVoltages_[k] = static_cast<float>(v);
   }
   double t = trueTemperature_;
-  const double restTemperature = chargeCycle ? chargeCycle->TemperatureTarget(steps_) : kTemperatureRest;
-  t += kTemperaturePull * (restTemperature - t) + kTemperatureNoise * (2.0 * NextUniform() - 1.0);
+  const double restTemperature = chargeCycle ? chargeCycle->TemperatureTarget(cycleStep) : kTemperatureRest;
+  const double warming = kTemperaturePull * (restTemperature - t) + kTemperatureNoise * (2.0 * NextUniform() - 1.0);
+  if (!still) t += warming;
   ++steps_;
   trueTemperature_ = static_cast<float>(t);
   if (balancing_) cycleMilliseconds_ += kStepMilliseconds;

@@ -33,6 +33,16 @@ class ControllerModel {
   // millivolts apart as a rested pack's are, not pulled there over the
   // first minutes.
   void StartChargeCycle(std::uint32_t seed);
+  // The demo's battery: rested and still for `stillSteps` status requests
+  // (enough to calibrate and check the result against a meter, whose
+  // readings a moving pack would spoil), then on the charge cycle of `seed`
+  // from the cycle's start.
+  void StartDemo(std::uint32_t seed, std::uint64_t stillSteps = kDemoStillSteps);
+  // Ten minutes of polls.
+  static constexpr std::uint64_t kDemoStillSteps = 750;
+  // Puts `block` in place of the settings held, as a committed write would:
+  // the demo's settings kept from an earlier run.
+  void RestoreSettings(const protocol::TSettingsBlock& block) { settings_ = block; }
   // False: a battery at rest, whose cells change only while balancing bleeds them.
   bool drifting = true;
   // A zero error of each stack channel (cells 1 to k, k = 1..4), in volts, that
@@ -83,6 +93,8 @@ class ControllerModel {
   int cycleMilliseconds_ = 0;
   std::uint8_t sequence_ = 0;  // counts status requests; status block byte 2
   std::uint64_t steps_ = 0;    // every Step, for the charge cycle
+  std::uint64_t stillUntil_ = 0;  // no drift before this step (StartDemo)
+  std::uint64_t cycleFrom_ = 0;   // the step at which the charge cycle's own count is 0
 };
 
 // A responder for the simulated bus that hands every report to `model`.

@@ -230,6 +230,14 @@ TEST_F(CliTest, StatusWithoutAWholeBlockIsAFailureNotOldData) {
   EXPECT_EQ(Run({"status"}), 1);
   EXPECT_TRUE(out.str().empty());
   EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: the controller sent 20 of 49 bytes\n");
+
+  // The settings block's length in the status request's turn: a settings
+  // block a controller kept queued, never shown as status.
+  controller.statusLength = protocol::TSettingsBlock::kSize;
+  EXPECT_EQ(Run({"status", "--format", "json"}), 1);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(ErrLine(), "uvra-cli: Status not read: the controller sent 47 bytes, a settings block, instead of its "
+                       "status\n");
 }
 
 // The status request never left, so the fetch after it brings no status
@@ -761,6 +769,82 @@ TEST_F(CliTest, DemoUsesTheSimulatedBus) {
   demoBus.AddDevice({kAdapter, kAdapterIds, "N-ORBE", "QL5 USB Adapter", sim::MakeResponder(model)});
   EXPECT_EQ(Run({"--demo", "status"}), 0) << err.str();
   EXPECT_EQ(Run({"status"}), 3);
+}
+
+// The controller behind --demo as uvra-cli's main sets it up: still at first,
+// its settings kept between runs. A new one stands for the next run's process.
+class DemoTest : public CliTest {
+ protected:
+  sim::ControllerModel& NextRun() {
+    if (!model) {
+      demoBus.AddDevice({sim::kAdapterPath, kAdapterIds, sim::kAdapterManufacturer, sim::kAdapterProduct,
+                         [this](std::span<const std::uint8_t, 64> c) { return model->HandleCommand(c); }});
+    }
+    model.emplace();
+    model->StartDemo(1);
+    environment.demoSettings = {.read = [this] { return model->Settings(); },
+                                .restore = [this](const TSettingsBlock& block) { model->RestoreSettings(block); }};
+    return *model;
+  }
+  std::filesystem::path Kept() const { return state.Path() / "uvra" / "demo-controller.json"; }
+
+  std::optional<sim::ControllerModel> model;
+};
+
+// The README's first calibration: the demo's guesses of 3.3 V a cell, written
+// and checked against the still pack.
+TEST_F(DemoTest, CalibrateWritePassesItsCheck) {
+  NextRun();
+  ASSERT_EQ(Run({"--demo", "--format", "json", "calibrate", "--measured", "3.3,6.6,9.9,13.2", "--write"}), 0)
+      << err.str() << out.str();
+  const auto result = nlohmann::json::parse(out.str());
+  EXPECT_EQ(result["written"], true);
+  EXPECT_EQ(result["check"]["passed"], true) << result.dump();
+}
+
+TEST_F(DemoTest, SettingsSetShowsInTheNextRunsRead) {
+  NextRun();
+  ASSERT_EQ(Run({"--demo", "--quiet", "settings", "set", "warning_cell_voltage=3.45"}), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::is_regular_file(Kept()));
+  EXPECT_TRUE(err.str().empty()) << err.str();
+
+  NextRun();  // a new process: its controller starts from its own settings
+  ASSERT_EQ(Run({"--demo", "settings", "read", "--format", "json"}), 0) << err.str();
+  const auto read = nlohmann::json::parse(out.str());
+  EXPECT_NE(read.dump().find("3.45"), std::string::npos) << out.str();
+  EXPECT_EQ(protocol::ReadSingle(model->Settings().bytes, TSettingsBlock::kWarningCellVoltage), 3.45f);
+
+  // Without --demo nothing of it is read or kept.
+  const auto keptBefore = std::filesystem::last_write_time(Kept());
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"--quiet", "settings", "set", "warning_cell_voltage=3.7"}), 0) << err.str();
+  EXPECT_EQ(std::filesystem::last_write_time(Kept()), keptBefore);
+}
+
+// A kept file that is not one is said once, and the run goes on from the
+// controller's own settings; a read changes nothing and rewrites nothing.
+TEST_F(DemoTest, AnUnreadableKeptFileIsSaidAndLeftAlone) {
+  std::filesystem::create_directories(Kept().parent_path());
+  std::string outOfRange = "{\"settings_block\": [300";
+  for (int i = 1; i < 47; ++i) outOfRange += ", 0";
+  outOfRange += "]}";
+  for (const std::string& text : {std::string("{\"settings_block\": [1, 2]}"), std::string("not json"), outOfRange}) {
+    std::ofstream(Kept()) << text;
+    NextRun();
+    ASSERT_EQ(Run({"--demo", "--quiet", "settings", "read"}), 0) << err.str();
+    EXPECT_EQ(ErrLine().rfind("uvra-cli: the demo controller's settings kept in " + Kept().string() + " are not used (", 0),
+              0u) << err.str();
+    EXPECT_EQ(model->Settings().bytes, sim::ControllerModel().Settings().bytes);
+    std::ifstream kept(Kept());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), text);
+  }
+}
+
+TEST_F(DemoTest, HelpSaysWhereTheDemoKeepsItsSettings) {
+  ASSERT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out.str().find("its settings are kept between runs in demo-controller.json in the user's state folder"),
+            std::string::npos)
+      << out.str();
 }
 
 // One line of InfluxDB line protocol split by its rules: blanks, commas and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -314,3 +315,38 @@ TEST(ControllerModel, AtRestTheCellsKeepTheirVoltagesAndAStackOffsetIsAddedAfter
 }
 
 }  // namespace
+
+// The demo's pack stays put for its still span, long enough for a
+// calibration's readings and its check, and charges once its cycle runs.
+TEST(ControllerModelDemo, StaysStillThenCharges) {
+  sim::ControllerModel model;
+  model.StartDemo(1);
+  const auto start = model.TrueCellVoltages();
+  const float temperature = model.TrueTemperature();
+  for (const float v : start) EXPECT_NEAR(v, 3.30f, 0.005f);
+  const protocol::TStatusBlock first = model.CurrentStatus();
+  for (std::uint64_t step = 0; step < sim::ControllerModel::kDemoStillSteps; ++step) {
+    model.Step();
+    ASSERT_EQ(model.TrueCellVoltages(), start) << "moved at step " << step;
+    ASSERT_EQ(model.TrueTemperature(), temperature);
+  }
+  EXPECT_EQ(model.CurrentStatus().StateFlags() & protocol::TStatusBlock::kBalancingBit, 0) << "balancing at rest";
+  EXPECT_EQ(model.CurrentStatus().Cell1Voltage(), first.Cell1Voltage());
+
+  // Then the cycle from its start: its opening rest, and half way through a charge.
+  for (std::uint64_t step = 0; step < sim::ChargeCycle::kStepsPerCycle / 2; ++step) model.Step();
+  float highest = 0;
+  for (const float v : model.TrueCellVoltages()) highest = std::max(highest, v);
+  EXPECT_GT(highest, 3.33f) << "the pack did not charge after its still span";
+}
+
+// A knob short enough to test: the still span ends where it is told to.
+TEST(ControllerModelDemo, TheStillSpanIsAKnob) {
+  sim::ControllerModel model;
+  model.StartDemo(1, 3);
+  const auto start = model.TrueCellVoltages();
+  for (int step = 0; step < 3; ++step) model.Step();
+  EXPECT_EQ(model.TrueCellVoltages(), start);
+  model.Step();
+  EXPECT_NE(model.TrueCellVoltages(), start);
+}

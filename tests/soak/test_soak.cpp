@@ -165,7 +165,7 @@ class SoakDay {
     const bool fetched = model::Poll(usb_, hooks_, [&] {
       model::TakeStatusReply(usb_, reply_, status_);
       length = reply_[protocol::kReplyLengthByte];
-    });
+    }) != model::PollFetch::Failed;
     bus_.ClearTrace();
     AfterTransaction();
 

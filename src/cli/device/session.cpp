@@ -73,7 +73,7 @@ Session::StatusOutcome Session::Poll() {
     }
     fetchShown = true;
   };
-  model::Poll(usb_, hooks, [&] {
+  const model::PollFetch fetch = model::Poll(usb_, hooks, [&] {
     model::TakeStatusReply(usb_, reply_, outcome.block.emplace());
     const std::size_t length = reply_[protocol::kReplyLengthByte];
     if (length < protocol::TStatusBlock::kSize) {
@@ -84,6 +84,11 @@ Session::StatusOutcome Session::Poll() {
     }
     fetchShown = true;
   });
+  if (fetch == model::PollFetch::NotStatus) {
+    // A settings block left queued: none of it may pass for status.
+    outcome.failure = "the controller sent " + std::to_string(protocol::TSettingsBlock::kSize) +
+                      " bytes, a settings block, instead of its status";
+  }
   return outcome;
 }
 

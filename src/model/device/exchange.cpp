@@ -3,6 +3,7 @@
 #include <string>
 
 #include "protocol/commands.h"
+#include "protocol/status_reply.h"
 
 namespace model {
 
@@ -26,12 +27,21 @@ std::string OfTheBlock(std::size_t count) { return std::to_string(count) + " of 
 
 }  // namespace
 
-bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched) {
+PollFetch Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched) {
   // What the fetch brings answers the last command that reached the controller.
   const bool statusAsked = protocol::IsRequestStatus(usb.LastSent);
   protocol::FetchBlock(usb.OutBuffer);
-  const bool ok = usb.Transact();
-  if (ok && statusAsked) fetched();
+  PollFetch result = PollFetch::Failed;
+  if (usb.Transact()) {
+    if (!statusAsked) {
+      result = PollFetch::Unasked;
+    } else if (!protocol::CanAnswerStatusRequest(usb.InBuffer)) {
+      result = PollFetch::NotStatus;
+    } else {
+      result = PollFetch::Status;
+      fetched();
+    }
+  }
   hooks.showStatus();
 
   // A failed fetch still sends the request: that is also how the link finds,
@@ -39,7 +49,7 @@ bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fet
   protocol::RequestStatus(usb.OutBuffer);
   usb.Transact();  // its reply is the controller's acknowledgement only
   hooks.showStatus();
-  return ok;
+  return result;
 }
 
 void TakeStatusReply(const USB& usb, protocol::TReply& reply, protocol::TStatusBlock& status) {

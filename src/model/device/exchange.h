@@ -42,14 +42,24 @@ using SettingsImage = std::array<std::uint8_t, protocol::TSettingsBlock::kSize>;
 // The sending phase of a write: the 47 byte commands and the end command.
 inline constexpr std::size_t kWriteCommandCount = protocol::TSettingsBlock::kSize + 1;
 
+// What a poll's fetch came to.
+enum class PollFetch {
+  Failed,     // the fetch did not go through
+  Unasked,    // it went through after a command other than a status request
+              // (a settings read whose own fetch was lost, a write): its reply
+              // may be a settings block or an acknowledgement, dropped unseen
+  NotStatus,  // it answered a status request with a reply that is no status
+              // block (a settings block left queued by a controller that
+              // dropped the request): dropped unseen, a gap in the readings
+  Status,     // it brought the status block; `fetched` ran
+};
+
 // One poll: fetches the block that the previous poll asked for, then asks for
 // the next one. `fetched` runs right after a successful fetch, while InBuffer
 // holds its reply, and only when the last command that reached the controller
-// was a status request: a fetch after anything else (a settings read whose
-// own fetch was lost, a write) may bring a settings block or an
-// acknowledgement, which is dropped unseen. Returns whether the fetch went
-// through.
-bool Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched);
+// was a status request and the reply can be its answer (protocol/status_reply.h).
+// What is sent does not depend on what came back.
+PollFetch Poll(USB& usb, const ExchangeHooks& hooks, const std::function<void()>& fetched);
 
 // Copies the link's last reply into `reply` and unpacks it over `status`.
 void TakeStatusReply(const USB& usb, protocol::TReply& reply, protocol::TStatusBlock& status);

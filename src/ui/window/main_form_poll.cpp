@@ -11,7 +11,7 @@ namespace ui {
 // block's readings were made with, for the calibration calculator.
 void TMainForm::USBTimerTimer() {
   log_.PollBegins(usb_);
-  const bool fetched = model::Poll(usb_, WindowHooks(), [this] {
+  const model::PollFetch fetch = model::Poll(usb_, WindowHooks(), [this] {
     ShowStatusBlock();
     // A reply of length 0 brings no new readings.
     if (Reply[protocol::kReplyLengthByte] > 0) readingFactors_ = requestedWithFactors_;
@@ -19,7 +19,8 @@ void TMainForm::USBTimerTimer() {
       if (const auto checked = calibrationFollowUp_.Fetched(StatusBlock)) ShowCalibrationCheck(*checked);
     }
   });
-  if (!fetched) RecordPoll(nullptr);  // a gap in the history
+  // A gap in the history: no reply, or one that is not the status asked for.
+  if (fetch == model::PollFetch::Failed || fetch == model::PollFetch::NotStatus) RecordPoll(nullptr);
   requestedWithFactors_ = heldFactors_;
   calibrationFollowUp_.Requested();
 }

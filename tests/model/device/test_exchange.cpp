@@ -303,12 +303,45 @@ TEST(Poll, AReplyThatAnswersNoStatusRequestIsNotShown) {
   bench.Faults() = {};
 
   int shown = 0;
-  EXPECT_TRUE(model::Poll(bench.usb, bench.hooks, [&] { ++shown; })) << "the fetch itself went through";
+  EXPECT_EQ(model::Poll(bench.usb, bench.hooks, [&] { ++shown; }), model::PollFetch::Unasked)
+      << "the fetch itself went through";
   EXPECT_EQ(shown, 0) << "the settings block was taken for status";
   model::Poll(bench.usb, bench.hooks, [&] {
     ++shown;
     EXPECT_EQ(bench.usb.InBuffer[protocol::kReplyLengthByte], protocol::TStatusBlock::kSize);
   });
+  EXPECT_EQ(shown, 1);
+}
+
+// A controller silent from a settings read's final fetch through the next
+// poll keeps the settings block queued and never heard that poll's status
+// request: the poll after brings the settings block in the status request's
+// turn. None of it is shown, the poll sends what every poll sends, and the
+// next one shows status again.
+TEST(Poll, ASettingsBlockInTheStatusRequestsTurnIsNotShown) {
+  ExchangeBench bench;
+  protocol::TReply reply{};
+  TSettingsBlock block;
+  const int silentFrom = bench.counter.Count() + 2;  // the read's final fetch
+  bench.counter.onTransaction = [&](int k) { bench.controller.answering = k < silentFrom; };
+  ASSERT_FALSE(model::ReadSettings(bench.usb, reply, block, bench.hooks).Succeeded());
+  int shown = 0;
+  EXPECT_EQ(model::Poll(bench.usb, bench.hooks, [&] { ++shown; }), model::PollFetch::Failed);
+  bench.counter.onTransaction = [](int) {};
+  bench.controller.answering = true;
+
+  bench.bus.ClearTrace();
+  EXPECT_EQ(model::Poll(bench.usb, bench.hooks, [&] { ++shown; }), model::PollFetch::NotStatus);
+  EXPECT_EQ(shown, 0) << "the settings block was taken for status";
+  ASSERT_EQ(bench.bus.Trace().size(), 2u);
+  EXPECT_EQ(bench.bus.Trace()[0].Payload()[0], protocol::kFetchCode);
+  EXPECT_TRUE(protocol::IsRequestStatus(bench.bus.Trace()[1].Payload()));
+
+  EXPECT_EQ(model::Poll(bench.usb, bench.hooks, [&] {
+              ++shown;
+              EXPECT_EQ(bench.usb.InBuffer[protocol::kReplyLengthByte], protocol::TStatusBlock::kSize);
+            }),
+            model::PollFetch::Status);
   EXPECT_EQ(shown, 1);
 }
 

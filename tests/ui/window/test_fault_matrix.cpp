@@ -163,6 +163,8 @@ struct Fault {
   std::function<void(WireRig&)> on;
   std::function<void(WireRig&)> off;
   int span;  // transactions it lasts; 0: until the sequence has ended
+  // It lasts its span even past the sequence's end, into the polls after.
+  bool outlastsSequence = false;
 };
 
 const std::vector<Fault>& Faults() {
@@ -181,6 +183,12 @@ const std::vector<Fault>& Faults() {
       {"ShortRead5", [](WireRig& r) { r.Faults().shortRead = 5; },
        [](WireRig& r) { r.Faults().shortRead.reset(); }, 1},
       {"Length0Reply", [](WireRig& r) { r.emptyFetch = true; }, [](WireRig& r) { r.emptyFetch = false; }, 1},
+      // The controller hears nothing of three commands: after a settings
+      // read's lost final fetch (or a write's read-back), the next poll's
+      // fetch and status request are lost too, and the settings block is
+      // still queued when the poll after fetches in the status request's turn.
+      {"ControllerSilentFor3", [](WireRig& r) { r.controller.answering = false; },
+       [](WireRig& r) { r.controller.answering = true; }, 3, true},
   };
   return faults;
 }
@@ -271,9 +279,12 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
       rig.form.WriteSettingsButtonClick();
       break;
   }
-  rig.counter.onTransaction = [](int) {};
+  if (!fault.outlastsSequence) rig.counter.onTransaction = [](int) {};
   ASSERT_TRUE(rig.counter.Count() > start + cell.at) << "the fault's transaction never came";
-  if (on) fault.off(rig);
+  if (on && !fault.outlastsSequence) {
+    fault.off(rig);
+    on = false;
+  }
   if (cell.sequence != Sequence::Poll) rig.ExpectHandedBack();
 
   switch (cell.sequence) {
@@ -326,7 +337,12 @@ TEST_P(FaultMatrix, NothingFailedPassesForFreshAndEveryFailureIsSaid) {
   }
 
   // No poll after the fault shows anything but a status block, and within
-  // two polls the newest one shows.
+  // two polls after it has cleared the newest one shows.
+  while (on) {
+    rig.Tick();
+    rig.ExpectStatusFromTheController();
+  }
+  rig.counter.onTransaction = [](int) {};
   rig.Tick();
   rig.ExpectStatusFromTheController();
   rig.Tick();

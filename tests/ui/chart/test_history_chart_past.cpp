@@ -82,6 +82,8 @@ TEST_P(HistoryChartPast, EachHoleDrawnAsWhatItIs) {
   for (int dx = -6; dx <= 6; ++dx) {
     for (int y = pane.top() + 3; y < pane.top() + 15; ++y) colours.insert(image.pixel(x + dx, y));
   }
+  // Shaded or hatched, never the plain background of a pane.
+  EXPECT_EQ(colours.count(chart.palette().color(QPalette::Base).rgb()), 0u);
   EXPECT_LE(static_cast<int>(colours.size()), c.colours + 1) << "grid lines may cross";
   EXPECT_GE(static_cast<int>(colours.size()), c.colours);
   // Hatched: in one pixel column, a line every six rows (a grid line may add one).

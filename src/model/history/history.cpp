@@ -12,6 +12,14 @@ namespace {
 using protocol::TStatusBlock;
 
 constexpr std::int64_t kMinuteMs = 60'000;
+
+// What a full-resolution entry is: a block, or none (a poll without one, or
+// a break where nothing joins across). The last poll of a run without a
+// block follows the entry that begins the run; the columns between them
+// are a gap.
+constexpr std::uint8_t kBlockEntry = 0;
+constexpr std::uint8_t kGapEntry = 1;
+constexpr std::uint8_t kGapRunEnd = 2;
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 
 // The voltages a minute keeps, in the order of Minute::low and high.
@@ -79,7 +87,7 @@ struct History::Chunk {
   std::int64_t baseMs = 0;
   std::size_t size = 0;
   std::array<std::uint32_t, kCapacity> offsetMs{};
-  std::array<std::uint8_t, kCapacity> isGap{};
+  std::array<std::uint8_t, kCapacity> isGap{};  // kBlockEntry, kGapEntry or kGapRunEnd
   std::array<std::uint8_t, kCapacity> marks{};  // kept ready for queries
   std::array<std::array<float, kCapacity>, kFloats> floats{};
   std::array<std::array<std::uint16_t, kCapacity>, kWords> words{};
@@ -227,9 +235,36 @@ std::int64_t History::Place(const PollTime& time, bool& hole) {
 void History::Push(const PollTime& time, const TStatusBlock* block) {
   bool hole = false;
   const std::int64_t ms = Place(time, hole);
+  if (block == nullptr) {
+    PushGapPoll(ms, hole);
+    return;
+  }
   // Nothing joins a block across a hole to the one before it.
-  if (hole && block != nullptr && !lastWasGap_) PushEntry(ms, nullptr);
+  if (hole && !lastWasGap_) PushEntry(ms, nullptr);
   PushEntry(ms, block);
+}
+
+void History::PushGapPoll(std::int64_t ms, bool hole) {
+  // A run is not drawn across a hole: the time after it had no poll.
+  if (hole || fullCount_ == 0) gapRunOpen_ = false;
+  if (gapRunOpen_) {
+    Chunk& chunk = *chunks_.back();
+    const std::size_t last = chunk.size - 1;
+    if (chunk.isGap[last] == kGapRunEnd && ms - chunk.baseMs <= std::numeric_limits<std::uint32_t>::max()) {
+      // The run's last poll moves on.
+      chunk.offsetMs[last] = static_cast<std::uint32_t>(ms - chunk.baseMs);
+      DropOld();
+      return;
+    }
+    if (chunk.isGap[last] == kGapEntry) {
+      PushEntry(ms, nullptr, kGapRunEnd);
+      gapRunOpen_ = true;
+      return;
+    }
+  }
+  // The first poll of a run: an entry of its own, even right after a break.
+  PushEntry(ms, nullptr, kGapEntry);
+  gapRunOpen_ = true;
 }
 
 void History::AppendAbsence(const PollTime& from, const PollTime& to, Hole kind) {
@@ -292,6 +327,7 @@ bool History::TakeOlder(History& older) {
     frontIndex_ = older.frontIndex_;
     fullCount_ = older.fullCount_;
     lastWasGap_ = older.lastWasGap_;
+    gapRunOpen_ = older.gapRunOpen_;
     any_ = true;
     newestMs_ = older.newestMs_;
     offsetMs_ = older.offsetMs_;
@@ -334,8 +370,11 @@ bool History::TakeOlder(History& older) {
   return true;
 }
 
-void History::PushEntry(std::int64_t ms, const TStatusBlock* block) {
-  if (block == nullptr && lastWasGap_) {
+void History::PushEntry(std::int64_t ms, const TStatusBlock* block, std::optional<std::uint8_t> gapPoll) {
+  // A block or a break ends a run of polls without a block; a break after
+  // an entry without a block is not kept, the entry breaks already.
+  gapRunOpen_ = false;
+  if (block == nullptr && !gapPoll && lastWasGap_) {
     DropOld();
     return;
   }
@@ -349,7 +388,7 @@ void History::PushEntry(std::int64_t ms, const TStatusBlock* block) {
   Chunk& chunk = *chunks_.back();
   const std::size_t i = chunk.size++;
   chunk.offsetMs[i] = static_cast<std::uint32_t>(ms - chunk.baseMs);
-  chunk.isGap[i] = block == nullptr ? 1 : 0;
+  chunk.isGap[i] = block != nullptr ? kBlockEntry : gapPoll.value_or(kGapEntry);
   if (block != nullptr) chunk.Put(i, *block);
   chunk.Summarize(i);
   ++fullCount_;
@@ -362,6 +401,7 @@ void History::Clear() {
   frontIndex_ = 0;
   fullCount_ = 0;
   lastWasGap_ = false;
+  gapRunOpen_ = false;
   any_ = false;
   newestMs_ = 0;
   offsetMs_ = 0;
@@ -394,6 +434,15 @@ void History::FoldOldest() {
   const auto minute = static_cast<std::int32_t>(FloorDiv(chunk.Time(i), kMinuteMs));
   if (forming_ && forming_->index != minute) {
     PushMinute(*forming_);
+    // The minutes a run without a block spans, between its first poll's
+    // minute and its last one's, are gaps too.
+    if (chunk.isGap[i] == kGapRunEnd) {
+      Minute between;
+      between.low.fill(std::numeric_limits<std::int16_t>::max());
+      between.high.fill(std::numeric_limits<std::int16_t>::min());
+      between.flags = Minute::kGapInside;
+      for (between.index = forming_->index + 1; between.index < minute; ++between.index) PushMinute(between);
+    }
     forming_.reset();
   }
   if (!forming_) {
@@ -479,6 +528,18 @@ History::Position History::FirstAtOrAfter(WallTime time) const {
   const auto* hit = std::partition_point(offsets + first, offsets + found.size,
                                          [&](std::uint32_t offset) { return found.baseMs + offset < ms; });
   return {c, static_cast<std::size_t>(hit - offsets)};
+}
+
+std::int64_t History::RunStart(Position end) const {
+  if (end.index > (end.chunk == 0 ? frontIndex_ : 0)) return chunks_[end.chunk]->Time(end.index - 1);
+  if (end.chunk > 0) {
+    const Chunk& previous = *chunks_[end.chunk - 1];
+    return previous.Time(previous.size - 1);
+  }
+  // Its first poll is folded: the run goes on from the end of the newest minute.
+  if (forming_) return (forming_->index + 1) * kMinuteMs;
+  if (!minutes_.empty()) return (minutes_.back().index + 1) * kMinuteMs;
+  return TimeAt(end);
 }
 
 bool History::SampleBefore(Position at) const {
@@ -644,6 +705,12 @@ void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnVi
       if (chunk.isGap[i]) {
         gap = true;
         sampleBefore = false;
+        // The last poll of a run without a block: every column since the
+        // run's first poll is a gap.
+        if (chunk.isGap[i] == kGapRunEnd) {
+          const std::int64_t runFrom = std::max(start, RunStart({ci, i}));
+          for (std::size_t k = columnOf(runFrom); k < c; ++k) out.gap[k] = 1;
+        }
         ++i;
         continue;
       }

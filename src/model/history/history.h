@@ -5,8 +5,9 @@
 // that it can be saved again exactly as it came. Older polls are folded into
 // one minimum and maximum per minute and series, kept for 30 days; older
 // minutes drop off. A poll that brought no block is kept as a gap, so that
-// nothing is ever drawn across it. Memory stays bounded however long the
-// program runs (see kMaxBytes).
+// nothing is ever drawn across it; a run of them is kept as its first and
+// its last poll, and every column between reads as a gap. Memory stays
+// bounded however long the program runs (see kMaxBytes).
 //
 // Time: the history keeps its own timeline on the boot clock, which never
 // steps and counts across a suspend. Samples are placed, ordered, folded and
@@ -130,7 +131,8 @@ class History {
   // A poll that brought `block`, read at `time`.
   void Append(const PollTime& time, const protocol::TStatusBlock& block);
   // A poll that brought no block: a gap until the next block. Gaps in a row
-  // are kept as one.
+  // are kept as two entries, the first and the last poll of the run, so that
+  // the columns of the whole run read as a gap at the cost of two entries.
   void AppendGap(const PollTime& time);
   // The same with times on one clock that never steps (PollTime::OnOneClock).
   // A time before the last one is taken as the last one: the history stays
@@ -208,10 +210,16 @@ class History {
   };
 
   void Push(const PollTime& time, const protocol::TStatusBlock* block);
+  // A poll without a block at `ms`: it begins a run of gaps, or becomes the
+  // run's last poll; `hole` ends the run before it.
+  void PushGapPoll(std::int64_t ms, bool hole);
   // Where `time` goes on the timeline, the wall offset taken anew after a
   // step; `hole` says whether nothing joins it to what came before.
   std::int64_t Place(const PollTime& time, bool& hole);
-  void PushEntry(std::int64_t ms, const protocol::TStatusBlock* block);
+  // A block, or none: a break, or a poll without a block of kind `gapPoll`
+  // (the first or the last of its run).
+  void PushEntry(std::int64_t ms, const protocol::TStatusBlock* block,
+                 std::optional<std::uint8_t> gapPoll = std::nullopt);
   // Timeline and shown times.
   std::int64_t OnTimeline(WallTime time) const { return time.time_since_epoch().count() - offsetMs_; }
   WallTime Shown(std::int64_t ms) const { return WallTime{std::chrono::milliseconds{ms + offsetMs_}}; }
@@ -220,6 +228,9 @@ class History {
   void PushMinute(const Minute& minute);
   Position FirstAtOrAfter(WallTime time) const;
   std::int64_t TimeAt(Position at) const;
+  // Where the run without a block that ends at `end` began: the entry
+  // before it, or past the minutes when that is folded.
+  std::int64_t RunStart(Position end) const;
   // Whether the entry just before `at` is a block (a folded one if `at` is the first).
   bool SampleBefore(Position at) const;
 
@@ -227,6 +238,9 @@ class History {
   std::size_t frontIndex_ = 0;  // first live entry of chunks_.front()
   std::size_t fullCount_ = 0;
   bool lastWasGap_ = false;
+  // The newest entry is a run of polls without a block (its first or its
+  // last), which the next such poll extends.
+  bool gapRunOpen_ = false;
   bool any_ = false;
   std::int64_t newestMs_ = 0;  // on the timeline
   std::int64_t offsetMs_ = 0;  // shown less timeline

@@ -110,7 +110,8 @@ QRegion RowsChangedBy(const ChartShown& shown, const ChartLayout& layout, const 
   const int first = touched.left() - plot.left();
   const int last = touched.right() - plot.left();
   // A shade that comes or goes spans the whole height: a new warning or
-  // fault, or samples where a poll brought none before.
+  // fault, or samples where a poll brought none before (a gap's shade, an
+  // absence's hatch).
   constexpr std::uint8_t kShaded = model::mark::kWarning | model::mark::kFault;
   const std::uint8_t newShades = model::SampleMarks(block) & kShaded;
   for (int c = first; c <= last; ++c) {
@@ -119,7 +120,8 @@ QRegion RowsChangedBy(const ChartShown& shown, const ChartLayout& layout, const 
       if (newShades != 0) return touched;
       continue;
     }
-    if ((v.gap[*i] != 0 && v.filled[*i] == 0) || (newShades & ~v.marks[*i]) != 0) return touched;
+    const bool shaded = v.filled[*i] == 0 && (v.gap[*i] != 0 || v.absent[*i] != model::Hole::None);
+    if (shaded || (newShades & ~v.marks[*i]) != 0) return touched;
   }
   // Otherwise only the lines change, between the least and the greatest
   // value drawn in these columns and the one before (where they join), the

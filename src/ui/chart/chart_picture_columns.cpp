@@ -12,7 +12,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Moves every column `by` places to the left; the last `by` are left as they were.
+// Moves every column `by` places to the left, every field of it (the hatch of
+// an absence goes by `absent`); the last `by` are left as they were.
 void ShiftColumns(model::ColumnView& view, std::size_t by) {
   auto shift = [by](auto& values) { std::move(values.begin() + static_cast<std::ptrdiff_t>(by), values.end(), values.begin()); };
   for (auto& series : view.low) shift(series);
@@ -21,6 +22,7 @@ void ShiftColumns(model::ColumnView& view, std::size_t by) {
   shift(view.gap);
   shift(view.joined);
   shift(view.filled);
+  shift(view.absent);
 }
 
 // Widens `range` to take in [from, to].
@@ -33,7 +35,7 @@ void Widen(std::optional<TimeRange>& range, model::WallTime from, model::WallTim
   }
 }
 
-// Puts every column of `part` into `view` from column `at` on.
+// Puts every column of `part` into `view` from column `at` on, every field of it.
 void PutColumns(const model::ColumnView& part, std::size_t at, model::ColumnView& view) {
   auto put = [at](const auto& from, auto& to) {
     std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
@@ -46,6 +48,7 @@ void PutColumns(const model::ColumnView& part, std::size_t at, model::ColumnView
   put(part.gap, view.gap);
   put(part.joined, view.joined);
   put(part.filled, view.filled);
+  put(part.absent, view.absent);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Spikes, HistoryExtremes,
                          [](const auto& info) { return info.param.name; });
 
 // A poll without a block breaks the line, however wide the columns; gaps in
-// a row are one gap.
+// a row are one run.
 TEST(History, GapsStayGaps) {
   History history;
   WallTime t = kStart;
@@ -159,6 +159,55 @@ TEST(History, GapsStayGaps) {
   for (const auto g : folded.gap) anyGap = anyGap || g != 0;
   EXPECT_TRUE(anyGap);
 }
+
+// Polls without a block for two hours (a run of them is kept as its first
+// and its last poll) read as a gap in every column they fall into, however
+// wide; a suspend midway splits the run, and its time is no gap; the same
+// once the run is folded into minutes.
+struct GapRunCase {
+  const char* name;
+  bool suspendMidway;  // the host sleeps from 1 h 30 to 2 h 30
+  bool aged;           // polls go on for a day, the run is folded
+};
+
+class HistoryGapRun : public testing::TestWithParam<GapRunCase> {};
+
+TEST_P(HistoryGapRun, EveryColumnOfTheRunIsAGap) {
+  const GapRunCase& c = GetParam();
+  History history;
+  // Wall and boot clock from kStart on; the steady clock stands while the host sleeps.
+  std::chrono::milliseconds slept{0};
+  auto at = [&](std::chrono::milliseconds t) { return model::PollTime{kStart + t, t - slept, t}; };
+  for (std::chrono::milliseconds t{0}; t < 1h; t += 5s) history.Append(at(t), Block(3.6f));
+  for (std::chrono::milliseconds t{1h}; t < 3h; t += kPoll) {
+    if (c.suspendMidway && t >= 90min && t < 150min) {
+      slept = t + kPoll - 90min;
+      continue;
+    }
+    history.AppendGap(at(t));
+  }
+  for (std::chrono::milliseconds t{3h}; t < (c.aged ? 28h : 4h); t += 5s) history.Append(at(t), Block(3.7f));
+  ASSERT_EQ(c.aged, history.OldestFullResolution() > kStart + 3h);
+
+  ColumnView v;
+  history.Decimate(kStart, kStart + 4h, 240, v);  // a column a minute
+  for (std::size_t m = 0; m < 240; ++m) {
+    SCOPED_TRACE(testing::Message() << "minute " << m);
+    const bool slumber = c.suspendMidway && m >= 90 && m < 150;
+    const bool run = m >= 60 && m < 180 && !slumber;
+    EXPECT_EQ(run ? 1 : 0, v.gap[m]);
+    EXPECT_EQ(run || slumber ? 0 : 1, v.filled[m]);
+  }
+  // The first block after the run is not joined across it.
+  EXPECT_EQ(0, v.joined[180]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HistoryGapRun,
+                         testing::Values(GapRunCase{"fullResolution", false, false},
+                                         GapRunCase{"suspendMidway", true, false},
+                                         GapRunCase{"folded", false, true},
+                                         GapRunCase{"foldedWithSuspend", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Thirty-one days on the manual clock: the last 24 hours at full resolution,
 // minutes before them back to 30 days, the oldest dropped first, and the
@@ -281,8 +330,8 @@ TEST(History, DecimateEqualsThePollsOneByOne) {
                                                   static_cast<long long>(v.columns) / span);
         if (col != c) continue;
         if (!polls[i]) {
-          // Gaps in a row are kept as one, at the first.
-          if (i == 0 || polls[i - 1]) gap = 1;
+          // Every column a poll without a block falls into, within a run too.
+          gap = 1;
           continue;
         }
         if (!joined) joined = i > 0 && polls[i - 1] ? 1 : 0;

@@ -62,6 +62,7 @@ struct MinuteCase {
   const char* name;
   std::int64_t minutesAgo;  // the column of the minute that began then
   bool filled;
+  bool gap;  // a poll without a reply fell into it
   Hole absent;
 };
 
@@ -81,25 +82,28 @@ TEST_P(LoggedPastColumns, EachMinuteReadsAsWhatItWas) {
   past.Decimate(from, from + 27h, 27 * 60, v);
   const auto column = static_cast<std::size_t>(27 * 60 - c.minutesAgo);
   EXPECT_EQ(v.filled[column] != 0, c.filled);
+  EXPECT_EQ(v.gap[column] != 0, c.gap);
   EXPECT_EQ(v.absent[column], c.absent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoggedPastColumns,
-                         testing::Values(MinuteCase{"foldedMinute", 26 * 60 - 5, true, Hole::None},
-                                         MinuteCase{"beforeTheLog", 26 * 60 + 30, false, Hole::None},
-                                         MinuteCase{"notRunningAfterFolded", 20 * 60, false, Hole::NotRunning},
-                                         MinuteCase{"firstRecent", 175, true, Hole::None},
-                                         MinuteCase{"restart", 140, false, Hole::NotRunning},
-                                         MinuteCase{"beforeNoReply", 125, true, Hole::None},
-                                         MinuteCase{"noReply", 117, false, Hole::None},
-                                         MinuteCase{"repliesAgain", 110, true, Hole::None},
-                                         MinuteCase{"anotherAdapter", 85, false, Hole::OtherAdapter},
-                                         MinuteCase{"lastSession", 30, true, Hole::None},
-                                         MinuteCase{"notRunningUntilNow", 5, false, Hole::NotRunning}),
+                         testing::Values(MinuteCase{"foldedMinute", 26 * 60 - 5, true, false, Hole::None},
+                                         MinuteCase{"beforeTheLog", 26 * 60 + 30, false, false, Hole::None},
+                                         MinuteCase{"notRunningAfterFolded", 20 * 60, false, false, Hole::NotRunning},
+                                         MinuteCase{"firstRecent", 175, true, false, Hole::None},
+                                         MinuteCase{"restart", 140, false, false, Hole::NotRunning},
+                                         MinuteCase{"beforeNoReply", 125, true, false, Hole::None},
+                                         MinuteCase{"noReplyBegins", 120, false, true, Hole::None},
+                                         MinuteCase{"noReply", 117, false, true, Hole::None},
+                                         MinuteCase{"noReplyEnds", 116, false, true, Hole::None},
+                                         MinuteCase{"repliesAgain", 110, true, false, Hole::None},
+                                         MinuteCase{"anotherAdapter", 85, false, false, Hole::OtherAdapter},
+                                         MinuteCase{"lastSession", 30, true, false, Hole::None},
+                                         MinuteCase{"notRunningUntilNow", 5, false, false, Hole::NotRunning}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The no-reply stretch is a gap where it begins, never an absence; this
-// run's session and later ones are not read; what is folded is minutes.
+// The no-reply stretch is a gap, never an absence; this run's session and
+// later ones are not read; what is folded is minutes.
 TEST_F(LoggedPast, GapsMinutesAndThisRunApart) {
   store::LogReader reader(File());
   model::History past;
@@ -112,6 +116,41 @@ TEST_F(LoggedPast, GapsMinutesAndThisRunApart) {
   past.Decimate(noReply, noReply + 1min, 1, v);
   EXPECT_EQ(v.gap[0], 1);
   EXPECT_EQ(v.absent[0], Hole::None);
+}
+
+// At the width of a 24 h view (47 s a column), every column of the logged
+// no-reply stretch is a gap, as the same polls made in this run give.
+TEST_F(LoggedPast, NoReplyStretchIsAGapInEveryColumnLikeALiveOne) {
+  store::LogReader reader(File());
+  model::History past;
+  store::ReadLoggedPast(reader, BeforeThisRun(), past);
+  model::History live;
+  const std::int64_t sessionStart = Ago(130);
+  for (std::int64_t since = 0; since < 30 * kMinute; since += test_support::kLoggedPoll.count()) {
+    const model::WallTime t{std::chrono::milliseconds{sessionStart + since}};
+    if (since >= 10 * kMinute && since < 15 * kMinute) {
+      live.AppendGap(t);
+    } else {
+      live.Append(t, protocol::TStatusBlock{});
+    }
+  }
+  // The session's first 25 minutes: where it ends, a break of its own keeps
+  // the time not running apart.
+  const model::WallTime from{std::chrono::milliseconds{Ago(130)}};
+  constexpr std::size_t kColumns = 25 * 60 / 47;
+  model::ColumnView logged;
+  model::ColumnView own;
+  past.Decimate(from, from + 25min, kColumns, logged);
+  live.Decimate(from, from + 25min, kColumns, own);
+  std::size_t gaps = 0;
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    SCOPED_TRACE(testing::Message() << "column " << c);
+    EXPECT_EQ(logged.gap[c], own.gap[c]);
+    EXPECT_EQ(logged.filled[c], own.filled[c]);
+    gaps += logged.gap[c] != 0 && logged.filled[c] == 0 ? 1 : 0;
+  }
+  // Five minutes of 47 s columns, the two at its ends holding replies too.
+  EXPECT_GE(gaps, 5u * 60 / 47 - 1);
 }
 
 // The adapter asked for decides which sessions are drawn.

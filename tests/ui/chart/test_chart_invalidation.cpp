@@ -57,6 +57,7 @@ model::ColumnView SteadyColumns(std::size_t n) {
   v.gap.assign(n, 0);
   v.joined.assign(n, 1);
   v.filled.assign(n, 1);
+  v.absent.assign(n, model::Hole::None);
   return v;
 }
 
@@ -182,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(
                    v.filled[last] = 0;
                  },
                  false, 0, true, false, false},
+        // A sample where nothing polled before: the hatch goes.
+        PollCase{"NotRunningHatchGoes_FullHeight",
+                 [](auto&, auto&, model::ColumnView& v, auto&) {
+                   const std::size_t last = v.columns - 2;
+                   v.absent[last] = model::Hole::NotRunning;
+                   v.filled[last] = 0;
+                 },
+                 false, 0, true, false, false},
+        PollCase{"OtherAdapterHatchGoes_FullHeight",
+                 [](auto&, auto&, model::ColumnView& v, auto&) {
+                   const std::size_t last = v.columns - 2;
+                   v.absent[last] = model::Hole::OtherAdapter;
+                   v.filled[last] = 0;
+                 },
+                 false, 0, true, false, false},
+        // A column with samples beside an absence keeps no hatch to lose.
+        PollCase{"AbsenceBesideSamples_RowsOnly",
+                 [](auto&, auto&, model::ColumnView& v, auto&) {
+                   v.absent[v.columns - 2] = model::Hole::NotRunning;
+                 },
+                 false, 0, false, false, false},
         PollCase{"ScaleChanges_PaneWithLabels",
                  [](auto&, auto&, auto&, TStatusBlock& b) { b = Block({.cell1 = 3.9f}); }, false, 0, false, true,
                  false},

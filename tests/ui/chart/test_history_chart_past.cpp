@@ -82,6 +82,8 @@ TEST_P(HistoryChartPast, EachHoleDrawnAsWhatItIs) {
   for (int dx = -6; dx <= 6; ++dx) {
     for (int y = pane.top() + 3; y < pane.top() + 15; ++y) colours.insert(image.pixel(x + dx, y));
   }
+  // Shaded or hatched, never the plain background of a pane.
+  EXPECT_EQ(colours.count(chart.palette().color(QPalette::Base).rgb()), 0u);
   EXPECT_LE(static_cast<int>(colours.size()), c.colours + 1) << "grid lines may cross";
   EXPECT_GE(static_cast<int>(colours.size()), c.colours);
   // Hatched: in one pixel column, a line every six rows (a grid line may add one).
@@ -138,6 +140,58 @@ TEST(HistoryChartPast, NotRunningAndAnotherAdapterLookApart) {
   EXPECT_EQ(direction(35min), 1);
   EXPECT_EQ(direction(45min), -1);
   EXPECT_EQ(direction(15min), 0);
+}
+
+// The span chosen before the logged past comes in, the past ending hours
+// before this run's first poll: that poll moves the view on by a few hundred
+// columns, and the columns it moves into, not running since the last logged
+// poll, are hatched as they are when drawn afresh.
+TEST(HistoryChartPast, NotRunningHatchedWhenThePollMovesTheViewOn) {
+  const model::WallTime runStart = kStart + 5h;
+  ui::HistoryChart chart({.separator = [] { return '.'; },
+                          .now = [&runStart] { return PollTime::OnOneClock(runStart); },
+                          .askQuestion = [](std::string_view) { return false; },
+                          .showMessage = [](std::string_view) {}},
+                         nullptr);
+  chart.resize(1900, 692);
+  chart.SetSpan(24h);
+  const TStatusBlock block = Block();
+  auto at = [](model::WallTime t) { return PollTime::OnOneClock(t); };
+  model::History past;
+  for (auto t = 0s; t < 2h; t += 5s) past.Append(at(kStart + t), block);
+  const model::WallTime lastLogged = kStart + 2h - 5s;
+  past.AppendAbsence(at(lastLogged), at(runStart), Hole::NotRunning);
+  ASSERT_TRUE(chart.TakeLoggedPast(past));
+  QImage image(chart.size(), QImage::Format_ARGB32);
+  chart.render(&image);
+  const model::WallTime fromBefore = chart.ViewFrom();
+
+  chart.Record(&block);  // this run's first poll
+  const auto columnMs = (chart.ViewTo() - chart.ViewFrom()) / chart.PlotRect().width();
+  ASSERT_GT((chart.ViewFrom() - fromBefore) / columnMs, 200) << "the view moves on by whole columns";
+  chart.render(&image);
+
+  const QRect plot = chart.PlotRect();
+  const QRect pane = chart.PaneRect(ui::HistoryChart::Pane::Temperature);
+  auto columnAt = [&](model::WallTime t) {
+    return plot.left() + static_cast<int>((t - chart.ViewFrom()) / columnMs);
+  };
+  // Every pixel column of the band, away from its ends: a line every six
+  // rows over the background (a grid line may add a colour). A time tick's
+  // grid line, a column wide, runs through it from top to bottom.
+  auto hatched = [&](int x) {
+    std::map<QRgb, int> counts;
+    for (int y = pane.top() + 3; y < pane.top() + 15; ++y) ++counts[image.pixel(x, y)];
+    int fewest = 12;
+    for (const auto& [colour, count] : counts) fewest = std::min(fewest, count);
+    return counts.size() >= 2 && counts.size() <= 3 && fewest <= 3;
+  };
+  const int first = columnAt(lastLogged + 10min);
+  const int last = columnAt(runStart - 10min);
+  ASSERT_GT(last - first, 100);
+  for (int x = first; x < last; ++x) {
+    EXPECT_TRUE(hatched(x) || (hatched(x - 1) && hatched(x + 1))) << "column " << x - plot.left();
+  }
 }
 
 }  // namespace

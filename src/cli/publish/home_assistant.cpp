@@ -53,11 +53,19 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& discoveryPrefix
   device["model"] = "QL5";
   device["sw_version"] = std::string("uvra-cli ") + kVersion;
 
+  // Who publishes the configs, as Home Assistant asks discovery publishers to say.
+  nlohmann::ordered_json origin;
+  origin["name"] = "uvra-cli";
+  origin["sw_version"] = kVersion;
+
   std::vector<DiscoveryConfig> configs;
   for (const Entity& entity : Entities()) {
     nlohmann::ordered_json config;
     config["name"] = entity.label;
     config["unique_id"] = name + '_' + entity.key;
+    // The entity's id: default_entity_id since Home Assistant 2025.10, with
+    // its domain; object_id beside it for the versions before.
+    config["default_entity_id"] = std::string(entity.component) + '.' + name + '_' + entity.key;
     config["object_id"] = name + '_' + entity.key;
     config["state_topic"] = topics.state;
     config["value_template"] = entity.valueTemplate;
@@ -71,6 +79,7 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& discoveryPrefix
     }
     if (entity.precision >= 0) config["suggested_display_precision"] = entity.precision;
     config["device"] = device;
+    config["origin"] = origin;
     configs.push_back({discoveryPrefix + '/' + entity.component + '/' + name + '/' + entity.key + "/config",
                        config.dump()});
   }

@@ -23,8 +23,14 @@ struct FormRig {
   FormRig() = default;
   // A window shown before its components are made, as the programs start it.
   explicit FormRig(bool shownBeforeComponents) : shownBeforeComponents(shownBeforeComponents) {}
+  // A window on a controller it is told is simulated, as uvra-demo starts it.
+  struct Demo {
+    bool shownBeforeComponents = false;
+  };
+  explicit FormRig(Demo demo) : shownBeforeComponents(demo.shownBeforeComponents), simulatedController(true) {}
 
   bool shownBeforeComponents = false;
+  bool simulatedController = false;
   platform::ManualClock clock;
   sim::SimulatedBus bus{clock, sim::TraceMode::On};
   sim::ControllerModel controller;
@@ -57,7 +63,8 @@ struct FormRig {
                           },
                       .beforeComponents = shownBeforeComponents ? [](QWidget& window) { window.show(); }
                                                                 : std::function<void(QWidget&)>(),
-                      .journal = journal}};
+                      .journal = journal,
+                      .simulatedController = simulatedController}};
 
   void AddAdapter(sim::Responder responder) {
     bus.AddDevice({.path = sim::kAdapterPath,

@@ -89,7 +89,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                       .pump = pump,
                       .beforeComponents = [](QWidget& window) { window.show(); },
                       .journal = bench.Journal(),
-                      .program = ProgramName(log)});
+                      .program = ProgramName(log),
+                      .simulatedController = log == store::LogKind::Demo});
 #ifndef _WIN32
   // Logout, shutdown and a closed terminal close the window as its close
   // button does, after a settings write that runs.

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -91,7 +92,7 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
   setFont(DesignFont(11, false));
   new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
   if (services.beforeComponents) services.beforeComponents(*this);
-  CreateComponents();
+  CreateComponents(services.simulatedController);
   if (isVisible()) ShowComponents();
   ConnectHandlers();
   USBTimer->start();
@@ -111,7 +112,7 @@ TMainForm::~TMainForm() {
   log_.Stopped();
 }
 
-void TMainForm::CreateComponents() {
+void TMainForm::CreateComponents(bool simulatedController) {
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(false);
   StatusBar->setFocusPolicy(Qt::NoFocus);
@@ -183,6 +184,12 @@ void TMainForm::CreateComponents() {
   exchangeGuard_ = std::make_unique<ExchangeGuard>(
       *this, *StatusBar, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1},
       *SettingsStringGrid);
+  // Last, so that it lies at the right end, after the notes that come and go.
+  if (simulatedController) {
+    DemoNote = new QLabel(QStringLiteral("Demo: simulated controller"), StatusBar);
+    DemoNote->setFocusPolicy(Qt::NoFocus);
+    StatusBar->addPermanentWidget(DemoNote);
+  }
 }
 
 void TMainForm::ShowComponents() {

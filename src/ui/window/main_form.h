@@ -50,6 +50,7 @@
 
 class QCloseEvent;
 class QGroupBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -82,6 +83,9 @@ struct FormServices {
   // with; its steady time comes from `clock`.
   model::Journal& journal = NoLog();
   std::string program = "uvra";  // as the log's sessions name it
+  // The controller behind the link is simulated (uvra-demo): the status bar
+  // says so for the whole run, so that nobody takes its pack for a real one.
+  bool simulatedController = false;
 };
 
 class EventListDialog;
@@ -112,6 +116,9 @@ class TMainForm : public QWidget {
   // The progress of a settings write, at the right end of the status bar:
   // 47 byte commands and the end command; shown only while a write sends.
   QProgressBar* WriteProgress = nullptr;
+  // "Demo: simulated controller" at the right end of the status bar, beside
+  // the link's message; made only for a simulated controller.
+  QLabel* DemoNote = nullptr;
   // The battery over time, in the free area below the two groups; hidden
   // while the window has no room for it (at the design size).
   HistoryChart* Chart = nullptr;
@@ -204,7 +211,7 @@ class TMainForm : public QWidget {
   // The check's result on rows 8 to 11: tooltips, and the rows that failed tinted.
   void ShowCalibrationCheck(const model::CheckResult& result);
 
-  void CreateComponents();
+  void CreateComponents(bool simulatedController);
   // After a show before the components: those that Qt would have shown with the window.
   void ShowComponents();
   void ConnectHandlers();

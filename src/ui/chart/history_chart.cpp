@@ -250,20 +250,13 @@ long long HistoryChart::ColumnMs() const {
 
 std::optional<long long> HistoryChart::FittedColumnMs() const {
   if (!following_ || history_.Empty()) return std::nullopt;
-  // Room for the samples between the plot's first and last columns, which
-  // lie under the panes' frames. The newest stays at the right edge, as
-  // when the span is full: the oldest lands in the first columns, less than
-  // a millisecond per column (what whole milliseconds per column leave
-  // over) from the left edge.
+  // The oldest sample in the plot's second column, the newest before its
+  // last: the first and last columns lie under the panes' frames.
   const int inner = std::max(1, PlotRect().width() - 2);
   const milliseconds held = std::max(kShortestSpan, history_.Newest() + 1ms - history_.Oldest());
   const long long fitted = ColumnMsFor(held, inner);
   if (span_ != kAll && fitted >= ColumnMsFor(span_, PlotRect().width())) return std::nullopt;
   return fitted;
-}
-
-bool HistoryChart::HeldFromLeftEdge() const {
-  return FittedColumnMs() && history_.Newest() + 1ms - history_.Oldest() < kShortestSpan;
 }
 
 milliseconds HistoryChart::EffectiveSpan() const {
@@ -274,7 +267,9 @@ milliseconds HistoryChart::EffectiveSpan() const {
 
 model::WallTime HistoryChart::ViewTo() const {
   if (!following_) return end_;
-  if (HeldFromLeftEdge()) return ViewFrom() + milliseconds{ColumnMs() * std::max(1, PlotRect().width())};
+  if (const auto fitted = FittedColumnMs()) {
+    return history_.Oldest() + milliseconds{*fitted * (std::max(1, PlotRect().width()) - 1)};
+  }
   // Past the newest sample, so that it is in view, on a whole column, and a
   // column more: the plot's last column lies under the panes' frames.
   const long long w = ColumnMs();
@@ -284,7 +279,7 @@ model::WallTime HistoryChart::ViewTo() const {
 }
 
 model::WallTime HistoryChart::ViewFrom() const {
-  if (HeldFromLeftEdge()) return history_.Oldest() - milliseconds{ColumnMs()};
+  if (const auto fitted = FittedColumnMs()) return history_.Oldest() - milliseconds{*fitted};
   return ViewTo() - milliseconds{ColumnMs() * std::max(1, PlotRect().width())};
 }
 

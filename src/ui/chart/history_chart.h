@@ -94,8 +94,7 @@ class HistoryChart : public QWidget {
   // number of milliseconds per pixel column, and while following the right
   // edge moves on in whole columns, so that a poll changes only the columns
   // its sample falls into. While the samples held are fewer than the span
-  // (and always with "all"), the view fits them: the oldest at the left edge,
-  // to within a second.
+  // (and always with "all"), the view fits them: the oldest at the left edge.
   model::WallTime ViewFrom() const;
   model::WallTime ViewTo() const;
 
@@ -157,9 +156,6 @@ class HistoryChart : public QWidget {
   // squeezed at the right end of a mostly empty span: the milliseconds per
   // column that fit it, or none once the span is full.
   std::optional<long long> FittedColumnMs() const;
-  // Fewer samples than the shortest span: they start at the left edge, the
-  // rest of the shortest span to their right.
-  bool HeldFromLeftEdge() const;
   // Milliseconds per pixel column of the plot.
   long long ColumnMs() const;
   void PaintReadOut(QPainter& painter, int column);

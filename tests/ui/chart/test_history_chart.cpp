@@ -212,16 +212,15 @@ TEST(HistoryChart, FitsTheSamplesUntilTheSpanIsFull) {
   const auto first = rig.now;
   const auto column = [&rig] { return std::chrono::milliseconds{(rig.chart.ViewTo() - rig.chart.ViewFrom()).count() /
                                                                 rig.chart.PlotRect().width()}; };
-  // The newest sample lies right of the plot's last column but two, as
-  // when following a full span; the first in its first columns, as near the
-  // left edge as whole milliseconds per column allow (less than one left
-  // over per column).
+  // The first sample lies in the plot's second column, the newest before its
+  // last, as near it as whole milliseconds per column allow (less than a
+  // millisecond per column left over).
   const auto expectFitted = [&](const char* what) {
     const auto newest = rig.chart.History().Newest();
-    EXPECT_GT(rig.chart.ViewTo() - column(), newest) << what;
-    EXPECT_LE(rig.chart.ViewTo() - 3 * column(), newest) << what;
     EXPECT_LE(rig.chart.ViewFrom(), first) << what;
-    EXPECT_GT(rig.chart.ViewFrom() + column() + std::chrono::milliseconds{rig.chart.PlotRect().width()}, first)
+    EXPECT_GT(rig.chart.ViewFrom() + 2 * column(), first) << what;
+    EXPECT_GT(rig.chart.ViewTo() - column(), newest) << what;
+    EXPECT_LE(rig.chart.ViewTo() - column() - std::chrono::milliseconds{rig.chart.PlotRect().width()}, newest)
         << what;
   };
 

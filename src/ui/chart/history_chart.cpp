@@ -35,12 +35,6 @@ using namespace std::chrono_literals;
 constexpr milliseconds kShortestSpan = 10s;
 constexpr milliseconds kLongestSpan = std::chrono::days{31};
 
-// Whole milliseconds per column, enough for `span` over `columns`.
-long long ColumnMsFor(milliseconds span, int columns) {
-  const long long count = std::max(1, columns);
-  return std::max(1LL, (span.count() + count - 1) / count);
-}
-
 struct SpanChoice {
   const char* label;
   milliseconds span;
@@ -244,32 +238,17 @@ void HistoryChart::FollowNewest() {
 }
 
 long long HistoryChart::ColumnMs() const {
-  if (const auto fitted = FittedColumnMs()) return *fitted;
-  return ColumnMsFor(EffectiveSpan(), PlotRect().width());
-}
-
-std::optional<long long> HistoryChart::FittedColumnMs() const {
-  if (!following_ || history_.Empty()) return std::nullopt;
-  // The oldest sample in the plot's second column, the newest before its
-  // last: the first and last columns lie under the panes' frames.
-  const int inner = std::max(1, PlotRect().width() - 2);
-  const milliseconds held = std::max(kShortestSpan, history_.Newest() + 1ms - history_.Oldest());
-  const long long fitted = ColumnMsFor(held, inner);
-  if (span_ != kAll && fitted >= ColumnMsFor(span_, PlotRect().width())) return std::nullopt;
-  return fitted;
+  const long long columns = std::max(1, PlotRect().width());
+  return std::max(1LL, (EffectiveSpan().count() + columns - 1) / columns);
 }
 
 milliseconds HistoryChart::EffectiveSpan() const {
-  if (const auto fitted = FittedColumnMs()) return milliseconds{*fitted * std::max(1, PlotRect().width())};
   if (span_ != kAll) return span_;
   return std::max<milliseconds>(10min, history_.Newest() - history_.Oldest());
 }
 
 model::WallTime HistoryChart::ViewTo() const {
   if (!following_) return end_;
-  if (const auto fitted = FittedColumnMs()) {
-    return history_.Oldest() + milliseconds{*fitted * (std::max(1, PlotRect().width()) - 1)};
-  }
   // Past the newest sample, so that it is in view, on a whole column, and a
   // column more: the plot's last column lies under the panes' frames.
   const long long w = ColumnMs();
@@ -279,7 +258,6 @@ model::WallTime HistoryChart::ViewTo() const {
 }
 
 model::WallTime HistoryChart::ViewFrom() const {
-  if (const auto fitted = FittedColumnMs()) return history_.Oldest() - milliseconds{*fitted};
   return ViewTo() - milliseconds{ColumnMs() * std::max(1, PlotRect().width())};
 }
 
@@ -359,7 +337,7 @@ void HistoryChart::AddLoggedEvents(std::vector<ChartEvent> events) {
 }
 
 void HistoryChart::ShowAt(model::WallTime time) {
-  if (span_ == kAll || FittedColumnMs()) span_ = EffectiveSpan();
+  if (span_ == kAll) span_ = EffectiveSpan();
   // Near the newest sample the view follows it, the time in view; else it
   // may lie before the oldest sample held or after the newest (an event of
   // another run).
@@ -398,8 +376,7 @@ void HistoryChart::mouseMoveEvent(QMouseEvent* event) {
   if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
     const int dx = at.x() - dragFrom_->x();
     const double msPerPx = static_cast<double>(EffectiveSpan().count()) / std::max(1, PlotRect().width());
-    // A pan leaves "all" and a view fitted to the samples, at the span they showed.
-    if (dx != 0 && (span_ == kAll || FittedColumnMs())) span_ = EffectiveSpan();
+    if (span_ == kAll) span_ = EffectiveSpan();  // a pan leaves "all"
     SetViewEnd(dragEnd_ - milliseconds{static_cast<long long>(dx * msPerPx)});
     CheckSpanButton();
   }

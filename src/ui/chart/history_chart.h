@@ -93,8 +93,7 @@ class HistoryChart : public QWidget {
   // The times at the left and right edge of the plot. The span is a whole
   // number of milliseconds per pixel column, and while following the right
   // edge moves on in whole columns, so that a poll changes only the columns
-  // its sample falls into. While the samples held are fewer than the span
-  // (and always with "all"), the view fits them: the oldest at the left edge.
+  // its sample falls into.
   model::WallTime ViewFrom() const;
   model::WallTime ViewTo() const;
 
@@ -149,13 +148,7 @@ class HistoryChart : public QWidget {
   bool CanBeSeen() const;
   // Keeps the view inside what is held and follows when it reaches the newest.
   void SetViewEnd(model::WallTime end);
-  // The span in view: the one chosen, or the samples' when fitted to them.
   std::chrono::milliseconds EffectiveSpan() const;
-  // While following, a history shorter than the span chosen (and any with
-  // "all") fills the plot from its oldest sample on, rather than lying
-  // squeezed at the right end of a mostly empty span: the milliseconds per
-  // column that fit it, or none once the span is full.
-  std::optional<long long> FittedColumnMs() const;
   // Milliseconds per pixel column of the plot.
   long long ColumnMs() const;
   void PaintReadOut(QPainter& painter, int column);

@@ -204,61 +204,6 @@ TEST(HistoryChart, ShowsTheNewestSample) {
   }
 }
 
-// Until the samples fill the span chosen, the view fits them: the oldest at
-// the left edge, not an hour of empty grid before them. "All" always fits.
-TEST(HistoryChart, FitsTheSamplesUntilTheSpanIsFull) {
-  ChartRig rig;
-  rig.chart.resize(1200, 400);
-  const auto first = rig.now;
-  const auto column = [&rig] { return std::chrono::milliseconds{(rig.chart.ViewTo() - rig.chart.ViewFrom()).count() /
-                                                                rig.chart.PlotRect().width()}; };
-  // The first sample lies in the plot's second column, the newest before its
-  // last, as near it as whole milliseconds per column allow (less than a
-  // millisecond per column left over).
-  const auto expectFitted = [&](const char* what) {
-    const auto newest = rig.chart.History().Newest();
-    EXPECT_LE(rig.chart.ViewFrom(), first) << what;
-    EXPECT_GT(rig.chart.ViewFrom() + 2 * column(), first) << what;
-    EXPECT_GT(rig.chart.ViewTo() - column(), newest) << what;
-    EXPECT_LE(rig.chart.ViewTo() - column() - std::chrono::milliseconds{rig.chart.PlotRect().width()}, newest)
-        << what;
-  };
-
-  rig.Poll(3.6f);
-  // A single sample still gets a span, starting at it.
-  EXPECT_LE(rig.chart.ViewFrom(), first);
-  EXPECT_GT(rig.chart.ViewFrom() + 2 * column(), first);
-  EXPECT_GE(rig.chart.ViewTo() - rig.chart.ViewFrom(), 10s);
-  EXPECT_LT(rig.chart.ViewTo() - rig.chart.ViewFrom(), 11s);
-  for (int i = 0; i < 375; ++i) rig.Poll(3.6f);  // five minutes
-  EXPECT_EQ(rig.chart.History().Newest() - first, 300s);
-  expectFitted("five minutes at 1 h");
-  EXPECT_LT(rig.chart.ViewTo() - rig.chart.ViewFrom(), 6min);
-  rig.chart.SetSpan(ui::HistoryChart::kAll);
-  expectFitted("five minutes, all");
-  rig.chart.SetSpan(10min);
-  expectFitted("five minutes at 10 min");
-
-  // Past the span: its last stretch, the newest at the right edge, as always.
-  for (int i = 0; i < 450; ++i) rig.Poll(3.6f);  // ten minutes
-  EXPECT_GE(rig.chart.ViewTo() - rig.chart.ViewFrom(), 10min);
-  EXPECT_LT(rig.chart.ViewTo() - rig.chart.ViewFrom(), 10min + 3 * column());
-  EXPECT_GT(rig.chart.ViewFrom(), first);
-  EXPECT_GT(rig.chart.ViewTo(), rig.chart.History().Newest());
-  EXPECT_LT(rig.chart.ViewTo() - 3 * column(), rig.chart.History().Newest());
-
-  rig.chart.SetSpan(1h);
-  expectFitted("ten minutes at 1 h");
-  for (int i = 0; i < 4425; ++i) rig.Poll(3.6f);  // an hour and ten minutes in all
-  EXPECT_EQ(rig.chart.History().Newest() - first, 70min);
-  EXPECT_GE(rig.chart.ViewTo() - rig.chart.ViewFrom(), 1h);
-  EXPECT_LT(rig.chart.ViewTo() - rig.chart.ViewFrom(), 1h + 3 * column());
-  EXPECT_GT(rig.chart.ViewFrom(), first + 9min);
-  EXPECT_LT(rig.chart.ViewTo() - 3 * column(), rig.chart.History().Newest());
-  rig.chart.SetSpan(ui::HistoryChart::kAll);
-  expectFitted("seventy minutes, all");
-}
-
 // A chart repainted after every poll keeps its pixels and columns between
 // repaints; what it shows must equal a chart drawn once from the same history,
 // across a view moving on by columns, spikes that change a scale, gaps, and

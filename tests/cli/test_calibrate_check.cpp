@@ -223,6 +223,33 @@ TEST_F(CalibrateCheckTest, RecordsNamesALineThatIsNotARecordAndListsTheRest) {
   EXPECT_EQ(err.str(), "uvra-cli: " + recordFile + " line 2 is not a calibration record, skipped\n");
 }
 
+TEST_F(CalibrateCheckTest, RecordsSaysOnceThatAFileIsNoRecordFile) {
+  // The settings as settings read saves them, and a JSON file of another kind.
+  ASSERT_EQ(Run({"settings", "read", "-o", (folder / "settings.txt").string()}), 0) << err.str();
+  ASSERT_EQ(Run({"--format", "json", "settings", "read", "-o", (folder / "settings.json").string()}), 0) << err.str();
+  {
+    std::ofstream other(folder / "other.jsonl");
+    other << "\n{\"name\":\"no record\"}\n" << "{\"time\":\"2026-12-16T03:41:00Z\"}\n";
+  }
+  const struct {
+    const char* file;
+    const char* line;
+    std::size_t listed;  // the records it holds after all, listed as before
+  } cases[] = {{"settings.txt", "1", 0}, {"settings.json", "1", 0}, {"other.jsonl", "2", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = (folder / c.file).string();
+    for (const char* format : {"text", "csv", "json"}) {
+      SCOPED_TRACE(format);
+      EXPECT_EQ(Run({"--format", format, "records", file}), 2);
+      EXPECT_EQ(err.str(), "uvra-cli: " + file + " is not a records file: its line " + c.line +
+                               " is not a calibration record\n");
+    }
+    EXPECT_EQ(Run({"records", file}), 2);
+    EXPECT_EQ(Lines(out.str()).size(), c.listed) << out.str();
+  }
+}
+
 TEST_F(CalibrateCheckTest, BadOptionsSendNothing) {
   const std::string missing = (folder / "no-such-folder" / "r.jsonl").string();
   const struct {

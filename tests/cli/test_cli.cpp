@@ -289,6 +289,16 @@ TEST_F(CliTest, SettingsFileRoundTripChangesOnlyWhatTheFileChanges) {
   const auto file = std::filesystem::temp_directory_path() / ("uvra-cli-test-" + std::to_string(::getpid()) + ".json");
   ASSERT_EQ(Run({"settings", "read", "--format", "json", "-o", file.string()}), 0) << err.str();
   EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(err.str(), "Settings saved to " + file.string() + ".\n");
+  // -q: the file only, the same bytes.
+  std::string saved;
+  std::getline(std::ifstream(file), saved, '\0');
+  ASSERT_EQ(Run({"-q", "settings", "read", "--format", "json", "-o", file.string()}), 0) << err.str();
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_TRUE(err.str().empty()) << err.str();
+  std::string quietlySaved;
+  std::getline(std::ifstream(file), quietlySaved, '\0');
+  EXPECT_EQ(quietlySaved, saved);
 
   nlohmann::json document;
   std::ifstream(file) >> document;

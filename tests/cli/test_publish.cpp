@@ -157,7 +157,9 @@ TEST(Publish, LogsEveryPolledBlockAndEndsItsSessionOnSigterm) {
   ASSERT_TRUE(WaitFor([&] { return subscriber.On(kState).size() >= 3; })) << publisher.Err();
   publisher.Process().Signal(SIGTERM);
   ASSERT_EQ(publisher.Wait(), 0) << publisher.Err();
-  EXPECT_TRUE(publisher.Err().empty()) << publisher.Err();
+  // A run that works says once where it publishes, and nothing else.
+  EXPECT_EQ(publisher.Err(), "uvra-cli: publishing " + kState + " every 0.05 s to " + broker.Url() + "\n");
+  EXPECT_TRUE(publisher.Out().empty()) << publisher.Out();
 
   Cli sessions({"--log", log, "log", "sessions", "--format", "json"});
   ASSERT_EQ(sessions.Wait(), 0) << sessions.Err();
@@ -211,6 +213,10 @@ TEST(Publish, SubscriberSeesDiscoveryThenOnlineThenTheStatusOfStatusJson) {
   }
   EXPECT_EQ(configs, 11u);
   EXPECT_LT(online, firstState);
+  // No "offline" before the first poll: a start is no flap in the subscriber's history.
+  const auto availability = subscriber.On(kAvailability);
+  ASSERT_FALSE(availability.empty());
+  EXPECT_EQ(availability.front().payload, "online");
 
   struct Expected {
     std::string topic, unit, deviceClass, field;
@@ -240,6 +246,20 @@ TEST(Publish, SubscriberSeesDiscoveryThenOnlineThenTheStatusOfStatusJson) {
   ASSERT_EQ(status.Wait(), 0) << status.Err();
   EXPECT_EQ(WithoutTime(nlohmann::json::parse(messages[firstState].payload)),
             WithoutTime(nlohmann::json::parse(status.Out())));
+}
+
+TEST(Publish, QuietRunSaysNothingWhileItWorks) {
+  LocalBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Log();
+  Subscriber subscriber(broker.Port(), {"uvra/#"});
+  ASSERT_TRUE(WaitFor([&] { return subscriber.Ready(); }));
+  std::vector<std::string> args = PublishArgs(broker, {"--count", "2"});
+  args.insert(args.begin(), "-q");
+  Cli publisher(args);
+  ASSERT_EQ(publisher.Wait(), 0) << publisher.Err();
+  EXPECT_TRUE(publisher.Err().empty()) << publisher.Err();
+  EXPECT_TRUE(publisher.Out().empty()) << publisher.Out();
+  EXPECT_TRUE(WaitFor([&] { return subscriber.On(kState).size() == 2; }));
 }
 
 TEST(Publish, BrokerAwayAtStartAndRestartedIsReconnectedAndSaidSo) {
@@ -457,7 +477,13 @@ TEST(Publish, BadNamesAddressesAndPasswordFilesAreOneLineWithoutASecret) {
     }
     Cli publisher(args);
     EXPECT_EQ(publisher.Wait(std::chrono::seconds(5)), c.exitStatus) << publisher.Err();
-    const std::string err = publisher.Err();
+    std::string err = publisher.Err();
+    // A run that goes on after its warning says where it publishes too, after it.
+    if (c.exitStatus == 0) {
+      const std::string publishing = "uvra-cli: publishing uvra/bench/state every 0.05 s to " + broker.Url() + "\n";
+      EXPECT_TRUE(err.ends_with(publishing)) << err;
+      if (err.ends_with(publishing)) err.resize(err.size() - publishing.size());
+    }
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(err.starts_with("uvra-cli: ")) << err;
     EXPECT_NE(err.find(c.errMentions), std::string::npos) << err;

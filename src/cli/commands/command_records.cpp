@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,32 @@ std::optional<std::vector<nlohmann::ordered_json>> LoggedRecords(Context& contex
   return records;
 }
 
+// A line of a record file that holds something: its number from 1, and the
+// record, or nothing where the line is not one.
+struct RecordLine {
+  std::size_t number = 0;
+  std::optional<nlohmann::ordered_json> record;
+};
+
+std::vector<RecordLine> RecordLines(const std::string& content) {
+  std::vector<RecordLine> lines;
+  std::istringstream file(content);
+  std::string line;
+  std::size_t number = 0;
+  while (std::getline(file, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    nlohmann::ordered_json record = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (record.is_object() && record.contains("time")) {
+      lines.push_back({number, std::move(record)});
+    } else {
+      lines.push_back({number, std::nullopt});
+    }
+  }
+  return lines;
+}
+
 int ListRecords(Context& context, const std::optional<std::string>& recordFile, bool withLog) {
   // The log's: without FILE, or with --with-log beside it where there is a log.
   const bool fromLog = !recordFile || withLog;
@@ -78,24 +105,28 @@ int ListRecords(Context& context, const std::optional<std::string>& recordFile, 
   if (context.format == Format::Csv) out << RecordsCsvHeader() << '\n';
   std::size_t unreadable = 0;
   if (content) {
-    std::istringstream file(*content);
-    std::string line;
-    std::size_t number = 0;
-    while (std::getline(file, line)) {
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
+    const std::vector<RecordLine> lines = RecordLines(*content);
+    // A file whose first line is no record is some other file given by mistake:
+    // said once, not once for each of its lines.
+    const bool recordsFile = lines.empty() || lines.front().record;
+    if (!recordsFile) {
+      Complain(context, *recordFile + " is not a records file: its line " + std::to_string(lines.front().number) +
+                            " is not a calibration record");
+    }
+    for (const RecordLine& line : lines) {
       // A line that is not a record (torn by a crash, edited by hand) is named and skipped.
-      const nlohmann::ordered_json record = nlohmann::ordered_json::parse(line, nullptr, false);
-      if (!record.is_object() || !record.contains("time")) {
-        Complain(context, *recordFile + " line " + std::to_string(number) + " is not a calibration record, skipped");
+      if (!line.record) {
+        if (recordsFile) {
+          Complain(context,
+                   *recordFile + " line " + std::to_string(line.number) + " is not a calibration record, skipped");
+        }
         ++unreadable;
         continue;
       }
-      WriteRecord(context, record);
+      WriteRecord(context, *line.record);
       // A calibration that is in both is listed once (the log keeps a record's keys in another order).
       std::erase_if(logged, [&](const nlohmann::ordered_json& other) {
-        return nlohmann::json(other) == nlohmann::json(record);
+        return nlohmann::json(other) == nlohmann::json(*line.record);
       });
     }
   }

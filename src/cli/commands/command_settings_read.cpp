@@ -55,6 +55,11 @@ int ReadSettings(Context& context, const std::optional<std::string>& outputFile)
     Complain(context, error);
     return kBadInput;
   }
+  // On standard error: standard output stays as it is without -o, empty.
+  if (!context.quiet) {
+    context.environment.err << "Settings saved to " << *outputFile << ".\n";
+    context.environment.err.flush();
+  }
   return kDone;
 }
 

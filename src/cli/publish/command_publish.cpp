@@ -7,7 +7,11 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "cli/complain.h"
 #include "cli/device/connection.h"
@@ -38,9 +42,17 @@ std::string HostName() {
 #endif
 }
 
+// 0.8, 1, 0.05: the seconds as --interval takes them.
+std::string SecondsText(std::chrono::milliseconds interval) {
+  std::ostringstream text;
+  text << std::chrono::duration<double>(interval).count();
+  return text.str();
+}
+
 // The availability topic says "online" only while the broker link is up and
-// the controller answers; the decision and its message go together, whichever
-// thread (the poll or a new connection) makes them.
+// the controller answers, and nothing until the first poll tells which: a
+// start sends no "offline" before its "online". The decision and its message
+// go together, whichever thread (the poll or a new connection) makes them.
 class Availability {
  public:
   explicit Availability(std::string topic) : topic_(std::move(topic)) {}
@@ -50,25 +62,27 @@ class Availability {
     std::lock_guard lock(mutex_);
     client_ = client;
   }
-  // Sends the present availability on a new connection, after its discovery configs.
+  // Sends the availability on a new connection, after its discovery configs, once a poll has told it.
   void Announce(MqttClient& client) {
     std::lock_guard lock(mutex_);
-    client.Publish(topic_, answering_ ? "online" : "offline", 1, true);
+    if (answering_) client.Publish(topic_, Text(*answering_), 1, true);
   }
-  // Records whether the controller answers; true when that changed.
+  // Records whether the controller answers; true when that changed (or is the first poll's).
   bool Set(bool answering) {
     std::lock_guard lock(mutex_);
-    if (answering == answering_) return false;
+    if (answering_ == answering) return false;
     answering_ = answering;
-    if (client_) client_->Publish(topic_, answering_ ? "online" : "offline", 1, true);
+    if (client_) client_->Publish(topic_, Text(answering), 1, true);
     return true;
   }
 
  private:
+  static const char* Text(bool answering) { return answering ? "online" : "offline"; }
+
   std::mutex mutex_;
   std::string topic_;
   MqttClient* client_ = nullptr;
-  bool answering_ = false;
+  std::optional<bool> answering_;  // none before the first poll
 };
 
 // One line on standard error for every change of the broker link.
@@ -200,6 +214,12 @@ int Publish(Context& context, const PublishOptions& options) {
       Complain(context, "no answer from the broker " + broker + " yet; status blocks are dropped until it answers");
       break;
     case MqttClient::FirstOutcome::Connected:
+      // A run that works is otherwise silent: one line says it started and where to.
+      if (!context.quiet) {
+        environment.err << "uvra-cli: publishing " << topics.state << " every " << SecondsText(options.interval)
+                        << " s to " << broker << '\n';
+        environment.err.flush();
+      }
       break;
   }
   // A message libmosquitto refuses would be refused on every poll: the run ends, said once.

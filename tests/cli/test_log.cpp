@@ -339,7 +339,10 @@ TEST_F(LogTest, NoLogAndUvraLogOffKeepNoFileAndUvraLogNamesOne) {
   EXPECT_FALSE(std::filesystem::exists(state.DeviceLog()));
 }
 
-TEST_F(LogTest, ALogThatCannotBeWrittenChangesNothingButOneLine) {
+// The failure is said once when it begins, and at the end what waited in
+// memory for it and is lost; a run that ends before the first was said says
+// only the last, which names the failure too.
+TEST_F(LogTest, ALogThatCannotBeWrittenChangesNothingButItsLines) {
   ASSERT_EQ(Run({"--no-log", "status", "--count", "3", "--interval", "0", "--format", "csv"}), 0) << err.str();
   const std::string unlogged = out.str();
   // Its folder would have to be made inside a file: no log can be opened there.
@@ -358,9 +361,14 @@ TEST_F(LogTest, ALogThatCannotBeWrittenChangesNothingButOneLine) {
     ASSERT_EQ(Run({"--log", file, "status", "--count", "3", "--interval", "0", "--format", "csv"}), 0);
     EXPECT_EQ(out.str(), unlogged);
     const std::string said = err.str();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("The bench log cannot be written"), std::string::npos) << said;
-    EXPECT_NE(said.find(file), std::string::npos) << said;
+    const auto lines = Lines(said);
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_LE(lines.size(), 2u) << said;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.rfind("uvra-cli: The bench log cannot be written", 0), 0u) << line;
+      EXPECT_NE(line.find(file), std::string::npos) << line;
+    }
+    EXPECT_NE(lines.back().find("are lost as the program ends."), std::string::npos) << said;
   }
 #ifndef _WIN32
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);

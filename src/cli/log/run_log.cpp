@@ -34,6 +34,9 @@ RunLog::RunLog(Context& context, std::string command, bool logs)
   options.onStatus = [this](const store::LogStatus& status) {
     if (status.message.empty()) return;
     std::lock_guard lock(mutex_);
+    // A failure not yet said, then what it lost at the end: the last says both.
+    if (status.state == store::LogStatus::State::Lost && untoldFailure_) toTell_.pop_back();
+    untoldFailure_ = status.state == store::LogStatus::State::Failing;
     toTell_.push_back(status.message);
   };
   try {
@@ -138,6 +141,7 @@ void RunLog::Tell() {
   {
     std::lock_guard lock(mutex_);
     messages.swap(toTell_);
+    untoldFailure_ = false;
   }
   for (const std::string& message : messages) Complain(context_, message);
 }

@@ -59,6 +59,7 @@ class RunLog {
   model::JournalClock clock_;
   std::mutex mutex_;
   std::vector<std::string> toTell_;  // filled by the writer thread
+  bool untoldFailure_ = false;       // toTell_ ends with a failure
   std::unique_ptr<store::LogWriter> writer_;
   bool begun_ = false;
   bool adapterPresent_ = false;

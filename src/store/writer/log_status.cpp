@@ -24,4 +24,11 @@ std::string FailureMessage(const std::filesystem::path& file, int code) {
          "). Polls are kept in memory and written once it can.";
 }
 
+std::string LostAtEndMessage(const std::filesystem::path& file, int code, std::size_t polls, std::size_t others) {
+  std::string lost = std::to_string(polls) + (polls == 1 ? " poll" : " polls");
+  if (others > 0) lost += " and " + std::to_string(others) + (others == 1 ? " other entry" : " other entries");
+  return "The bench log cannot be written: " + FailureWords(code) + " (" + file.string() + "). " + lost +
+         " kept in memory are lost as the program ends.";
+}
+
 }  // namespace store

@@ -157,6 +157,13 @@ void LogWriter::Run() {
       if (pendingPolls_ > options_.maxPendingPolls) DropOldestPolls();
     }
     if (closing) {
+      if (!written && !batch.empty()) {
+        const auto polls = static_cast<std::size_t>(std::count_if(
+            batch.begin(), batch.end(), [](const PendingRow& r) { return std::holds_alternative<SampleRow>(r.row); }));
+        lock.unlock();
+        Report({LogStatus::State::Lost, LostAtEndMessage(options_.file, failureCode_, polls, batch.size() - polls)});
+        lock.lock();
+      }
       if (db_) {
         // A clean close leaves no WAL behind.
         try {
@@ -382,6 +389,7 @@ void LogWriter::Damaged(const std::string& what) {
 }
 
 void LogWriter::Failed(int code, const std::string&) {
+  failureCode_ = code;
   nextOpen_ = std::chrono::steady_clock::now() + options_.retryEvery;
   if (status_.state == LogStatus::State::Failing) return;
   Report({LogStatus::State::Failing, FailureMessage(options_.file, code)});

@@ -125,6 +125,7 @@ class LogWriter final : public model::Journal {
   LogStatus status_;
 
   // The writer thread's own.
+  int failureCode_ = 0;  // the last failure's, for the message at the end
   std::optional<sqlite::Database> db_;
   // Its statements, prepared once while the file is open: preparing them
   // for every batch cost most of a commit (see docs/performance.md).

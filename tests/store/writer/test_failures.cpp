@@ -148,6 +148,32 @@ TEST(LogFailures, LongFailureKeepsTheNewestPollsAndSaysHowManyWereDropped) {
   EXPECT_EQ(db.QueryInt("SELECT count(*) FROM event"), 1);                                // events are never dropped
 }
 
+TEST(LogFailures, EndingWhileTheFileFailsSaysWhatIsLost) {
+  auto& knobs = store_test::FaultVfs();
+  TempFolder folder;
+  StatusLog status;
+  auto options = Options(folder / "log.sqlite3", status);
+  options.vfs = store_test::kFaultVfs;
+  Stamps stamps;
+  Blocks blocks;
+  {
+    store::LogWriter writer(options);
+    writer.BeginSession(stamps.Start(), TestSession());
+    writer.Flush();
+    knobs.full = true;
+    PollMany(writer, stamps, blocks, 10);
+    ASSERT_TRUE(status.WaitFor(Failing));
+    writer.Event(stamps.Next(), model::JournalEvent::NoReplyBegan, nlohmann::json::object());
+  }
+  knobs.full = false;
+  const auto told = status.Seen();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().state, LogStatus::State::Lost);
+  EXPECT_EQ(told.back().message, "The bench log cannot be written: the disk is full (" +
+                                     (folder / "log.sqlite3").string() +
+                                     "). 10 polls and 1 other entry kept in memory are lost as the program ends.");
+}
+
 // A damaged file at start is moved aside with a time stamp and a fresh one
 // begun; the message names both.
 struct Damage {

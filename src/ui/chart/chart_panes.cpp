@@ -1,6 +1,7 @@
 #include "ui/chart/chart_panes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 namespace {
@@ -60,6 +61,22 @@ ChartLayout::ChartLayout(QSize size)
 QRect ChartLayout::PaneWithLabels(ChartPane pane, int lineHeight) const {
   const QRect r = PaneRect(pane);
   return QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(whole);
+}
+
+std::vector<ValueTick> PaneValueTicks(const ValueScale& scale, const QRect& pane, double factor, int lineHeight) {
+  const YMap y(scale.low, scale.high, pane, factor);
+  std::vector<ValueTick> ticks;
+  std::vector<int> rows;
+  for (double value = scale.first; value <= scale.high; value += scale.step) {
+    const int row = static_cast<int>(std::lround(y(static_cast<float>(value / factor))));
+    ticks.push_back({value, row, false, 0});
+    rows.push_back(row);
+  }
+  for (const ValueLabelPlace& place : PlaceValueLabels(rows, pane.top(), pane.bottom(), lineHeight)) {
+    ticks[place.tick].labelled = true;
+    ticks[place.tick].labelTop = place.top;
+  }
+  return ticks;
 }
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include <QSize>
 
 #include "model/history/history.h"
+#include "ui/chart/chart_scale.h"
 
 namespace ui {
 
@@ -69,5 +70,16 @@ struct YMap {
   double factor;
   double perUnit;  // pixels per unit of the pane
 };
+
+// A pane's value ticks from the bottom up: the grid line's pixel row, and
+// where its label stands left of the pane (PlaceValueLabels), unless it has
+// none.
+struct ValueTick {
+  double value;
+  int row;
+  bool labelled;
+  int labelTop;
+};
+std::vector<ValueTick> PaneValueTicks(const ValueScale& scale, const QRect& pane, double factor, int lineHeight);
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/feedback_colours.h"
+
 namespace ui {
 namespace {
 
@@ -41,6 +43,10 @@ QColor SeriesColour(Series series, const QPalette& palette) {
     case Series::Temperature: return QColor(0x8C, 0x56, 0x4B);
     default: return palette.color(QPalette::WindowText);
   }
+}
+
+QColor BalancingColour(int cell, const QPalette& palette) {
+  return Blend(palette.color(QPalette::Base), CellColour(cell), kChartBandAmount);
 }
 
 ChartLayout::ChartLayout(QSize size)

@@ -347,7 +347,7 @@ class PlotDrawing {
         columnRects_.clear();
         const auto bit = static_cast<std::uint8_t>(model::mark::kBalancingCell1 << (cell - 1));
         AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, runs, columnRects_);
-        FillColumns(rect, Blend(colours.base, CellColour(cell), kChartShadeAmount).rgb());
+        FillColumns(rect, BalancingColour(cell, pal).rgb());
       }
     }
     for (const Series s : look.series) {

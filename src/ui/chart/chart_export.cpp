@@ -45,7 +45,13 @@ QString ExportTitle(const ExportFacts& facts) {
   QStringList parts;
   parts << QStringLiteral("Battery history");
   parts << (facts.adapter.isEmpty() ? QStringLiteral("no adapter found") : facts.adapter);
-  parts << SpanText(facts.span);
+  QString span = SpanText(facts.span);
+  // "All" says how much that is.
+  if (facts.span <= 0ms && facts.first && facts.last) {
+    span += QStringLiteral(" (") + SpanText(std::chrono::milliseconds{facts.first->msecsTo(*facts.last)}) +
+            QLatin1Char(')');
+  }
+  parts << span;
   if (facts.first && facts.last) {
     const QString dated = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     const bool sameDay = facts.first->date() == facts.last->date();

@@ -26,7 +26,7 @@ struct ExportFacts {
 // "Battery history · N-ORBE QL5 USB Adapter (/dev/hidraw3) · 1 h ·
 // 2026-12-01 14:10:05 to 15:10:04 UTC+01:00": the date again after "to" only
 // when the last moment lies on another day; the offset is the first
-// moment's.
+// moment's. All that is held says its length: "All (3 h 1 min)".
 QString ExportTitle(const ExportFacts& facts);
 
 }  // namespace ui

@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Battery history \u00B7 A (/dev/hidraw3) \u00B7 1 h \u00B7 2027-01-01 09:05:07 to 10:05:06 UTC+01:00"},
         TitleCase{"OverMidnight", {"A", 24h, kMorning, kNextDay},
                   "Battery history \u00B7 A \u00B7 24 h \u00B7 2027-01-01 09:05:07 to 2027-01-02 00:00:01 UTC+01:00"},
-        TitleCase{"WestOfUtc", {"A", 0ms, kWest, kWest},
-                  "Battery history \u00B7 A \u00B7 All \u00B7 2027-01-01 09:05:07 to 09:05:07 UTC-03:30"},
+        TitleCase{"AllWestOfUtc", {"A", 0ms, kWest, kWest.addSecs(3 * 3600 + 61)},
+                  "Battery history \u00B7 A \u00B7 All (3 h 1 min) \u00B7 2027-01-01 09:05:07 to 12:06:08 UTC-03:30"},
         TitleCase{"NoAdapterNothingInView", {"", 10min, std::nullopt, std::nullopt},
                   "Battery history \u00B7 no adapter found \u00B7 10 min \u00B7 nothing in view"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -71,9 +71,9 @@ void DrawLegendMark(QPainter& painter, LegendMark mark, const QRect& r, const QP
     case LegendMark::Balancing: {
       const int piece = r.width() / 4;
       for (int cell = 1; cell <= 4; ++cell) {
-        const QRect part(r.left() + (cell - 1) * piece, r.top(), piece, r.height());
-        painter.fillRect(part, BalancingColour(cell, pal));
-        painter.fillRect(QRect(part.left(), part.center().y(), part.width(), 1), CellColour(cell));
+        const QRect stripe(r.left() + (cell - 1) * piece, r.top(), piece, r.height());
+        painter.fillRect(stripe, BalancingColour(cell, pal));
+        painter.fillRect(QRect(stripe.left(), stripe.center().y(), stripe.width(), 1), CellColour(cell));
       }
       break;
     }

@@ -1,6 +1,9 @@
 #include "ui/chart/chart_panes.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "ui/feedback_colours.h"
 
 namespace ui {
 namespace {
@@ -42,6 +45,10 @@ QColor SeriesColour(Series series, const QPalette& palette) {
   }
 }
 
+QColor BalancingColour(int cell, const QPalette& palette) {
+  return Blend(palette.color(QPalette::Base), CellColour(cell), kChartBandAmount);
+}
+
 ChartLayout::ChartLayout(QSize size)
     : whole(QPoint(0, 0), size),
       plot(kAxisWidth, kChartStripHeight + 2, size.width() - kAxisWidth - 8,
@@ -60,6 +67,22 @@ ChartLayout::ChartLayout(QSize size)
 QRect ChartLayout::PaneWithLabels(ChartPane pane, int lineHeight) const {
   const QRect r = PaneRect(pane);
   return QRect(0, r.top() - lineHeight, r.right() + 1, r.height() + 2 * lineHeight).intersected(whole);
+}
+
+std::vector<ValueTick> PaneValueTicks(const ValueScale& scale, const QRect& pane, double factor, int lineHeight) {
+  const YMap y(scale.low, scale.high, pane, factor);
+  std::vector<ValueTick> ticks;
+  std::vector<int> rows;
+  for (double value = scale.first; value <= scale.high; value += scale.step) {
+    const int row = static_cast<int>(std::lround(y(static_cast<float>(value / factor))));
+    ticks.push_back({value, row, false, 0});
+    rows.push_back(row);
+  }
+  for (const ValueLabelPlace& place : PlaceValueLabels(rows, pane.top(), pane.bottom(), lineHeight)) {
+    ticks[place.tick].labelled = true;
+    ticks[place.tick].labelTop = place.top;
+  }
+  return ticks;
 }
 
 }  // namespace ui

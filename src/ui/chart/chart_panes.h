@@ -13,6 +13,7 @@
 #include <QSize>
 
 #include "model/history/history.h"
+#include "ui/chart/chart_scale.h"
 
 namespace ui {
 
@@ -22,8 +23,9 @@ inline constexpr int kChartPaneCount = 4;
 inline constexpr int kChartStripHeight = 24;       // span buttons and legend
 inline constexpr int kChartTickSpacing = 28;       // least room between value ticks
 inline constexpr int kChartTimeTickSpacing = 110;  // least room between time labels
-inline constexpr double kChartShadeAmount = 0.3;   // warning, fault, gap and band tints over the background
-inline constexpr double kChartBandHalfWidth = 4;   // pixels of the balancing band beyond the line
+inline constexpr double kChartShadeAmount = 0.3;   // warning, fault and gap tints over the background
+inline constexpr double kChartBandAmount = 0.5;    // the balancing band's tint of its cell's colour, plainly seen
+inline constexpr double kChartBandHalfWidth = 5;   // pixels of the balancing band beyond the line
 
 struct PaneLook {
   ChartPane pane;
@@ -40,6 +42,8 @@ const std::array<PaneLook, kChartPaneCount>& PaneLooks();
 
 QColor CellColour(int cell);  // cell 1 to 4
 QColor SeriesColour(model::Series series, const QPalette& palette);
+// The band along cell `cell`'s line while it is balanced, and its legend mark.
+QColor BalancingColour(int cell, const QPalette& palette);
 
 // Where the plot and its panes lie in a chart of `size`: the strip of span
 // buttons and legend on top, the value labels left, the time labels below.
@@ -69,5 +73,16 @@ struct YMap {
   double factor;
   double perUnit;  // pixels per unit of the pane
 };
+
+// A pane's value ticks from the bottom up: the grid line's pixel row, and
+// where its label stands left of the pane (PlaceValueLabels), unless it has
+// none.
+struct ValueTick {
+  double value;
+  int row;
+  bool labelled;
+  int labelTop;
+};
+std::vector<ValueTick> PaneValueTicks(const ValueScale& scale, const QRect& pane, double factor, int lineHeight);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/feedback_colours.h"
@@ -34,36 +35,79 @@ ChartPicture::Painted ChartPicture::Paint(QPainter& painter, const QRegion& expo
   return painted;
 }
 
+namespace {
+
+enum class LegendMark { Cell1, Cell2, Cell3, Cell4, Balancing, Warning, Fault, NoReply };
+struct LegendEntry {
+  LegendMark mark;
+  const char* text;
+  int markWidth;
+};
+constexpr int kLegendMarkHeight = 10;
+constexpr int kLegendMarkGap = 4;     // between a mark and its text
+constexpr int kLegendEntryGap = 14;  // between an entry's text and the next mark
+constexpr std::array<LegendEntry, 8> kLegend = {{{LegendMark::Cell1, "Cell #1", 18},
+                                                 {LegendMark::Cell2, "Cell #2", 18},
+                                                 {LegendMark::Cell3, "Cell #3", 18},
+                                                 {LegendMark::Cell4, "Cell #4", 18},
+                                                 // A piece of band in each cell's colour, as each cell's is drawn.
+                                                 {LegendMark::Balancing, "Balancing", 4 * 8},
+                                                 {LegendMark::Warning, "WARNING", 18},
+                                                 {LegendMark::Fault, "FAULT", 18},
+                                                 {LegendMark::NoReply, "No reply", 18}}};
+
+void DrawLegendMark(QPainter& painter, LegendMark mark, const QRect& r, const QPalette& pal) {
+  const QColor base = pal.color(QPalette::Base);
+  switch (mark) {
+    case LegendMark::Cell1:
+    case LegendMark::Cell2:
+    case LegendMark::Cell3:
+    case LegendMark::Cell4: {
+      const int cell = static_cast<int>(mark) - static_cast<int>(LegendMark::Cell1) + 1;
+      painter.setPen(QPen(CellColour(cell), 2));
+      painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+      break;
+    }
+    case LegendMark::Balancing: {
+      const int piece = r.width() / 4;
+      for (int cell = 1; cell <= 4; ++cell) {
+        const QRect stripe(r.left() + (cell - 1) * piece, r.top(), piece, r.height());
+        painter.fillRect(stripe, BalancingColour(cell, pal));
+        painter.fillRect(QRect(stripe.left(), stripe.center().y(), stripe.width(), 1), CellColour(cell));
+      }
+      break;
+    }
+    case LegendMark::Warning: painter.fillRect(r, Blend(base, WarningColour(pal), kChartShadeAmount)); break;
+    case LegendMark::Fault: painter.fillRect(r, Blend(base, ErrorColour(pal), kChartShadeAmount)); break;
+    case LegendMark::NoReply: painter.fillRect(r, Blend(base, pal.color(QPalette::Mid), kChartShadeAmount)); break;
+  }
+}
+
+}  // namespace
+
+int ChartPicture::LegendWidth(const QFont& font) {
+  int width = 0;
+  for (const LegendEntry& entry : kLegend) {
+    width += entry.markWidth + kLegendMarkGap +
+             static_cast<int>(std::ceil(texts_.Width(QString::fromLatin1(entry.text), font))) + kLegendEntryGap;
+  }
+  return width - kLegendEntryGap;
+}
+
 void ChartPicture::PaintLegend(QPainter& painter, const Frame& frame) {
   const QPalette& pal = frame.palette;
   int x = frame.legendLeft;
   const int middle = kChartStripHeight / 2;
-  auto entry = [&](const QString& text, auto drawMark) {
-    drawMark(QRect(x, middle - 5, 18, 10));
-    x += 22;
+  for (const LegendEntry& entry : kLegend) {
+    DrawLegendMark(painter, entry.mark, QRect(x, middle - kLegendMarkHeight / 2, entry.markWidth, kLegendMarkHeight),
+                   pal);
+    x += entry.markWidth + kLegendMarkGap;
     painter.setPen(pal.color(QPalette::WindowText));
+    const QString text = QString::fromLatin1(entry.text);
     const int width = static_cast<int>(std::ceil(texts_.Width(text, frame.font)));
     texts_.Draw(painter, QRect(x, 0, width + 2, kChartStripHeight), Qt::AlignVCenter, text);
-    x += width + 14;
-  };
-  for (int cell = 1; cell <= 4; ++cell) {
-    entry(QStringLiteral("Cell #%1").arg(cell), [&](const QRect& r) {
-      painter.setPen(QPen(CellColour(cell), 2));
-      painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
-    });
+    x += width + kLegendEntryGap;
   }
-  entry(QStringLiteral("Balancing"), [&](const QRect& r) {
-    painter.fillRect(r, Blend(pal.color(QPalette::Base), CellColour(1), kChartShadeAmount));
-    painter.setPen(QPen(CellColour(1), 1));
-    painter.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
-  });
-  const QColor base = pal.color(QPalette::Base);
-  entry(QStringLiteral("WARNING"),
-        [&](const QRect& r) { painter.fillRect(r, Blend(base, WarningColour(pal), kChartShadeAmount)); });
-  entry(QStringLiteral("FAULT"),
-        [&](const QRect& r) { painter.fillRect(r, Blend(base, ErrorColour(pal), kChartShadeAmount)); });
-  entry(QStringLiteral("No reply"),
-        [&](const QRect& r) { painter.fillRect(r, Blend(base, pal.color(QPalette::Mid), kChartShadeAmount)); });
 }
 
 ChartShown ChartPicture::Shown(model::WallTime shownFrom, bool columnsCurrent) const {

@@ -68,6 +68,8 @@ class ChartPicture {
   ChartShown Shown(model::WallTime shownFrom, bool columnsCurrent) const;
   const std::optional<TimeRange>& ChangedOldest() const { return changedOldest_; }
   std::array<int, kChartPaneCount> TitleWidths(const QFont& font);
+  // The legend's width from its first mark to its last text.
+  int LegendWidth(const QFont& font);
 
  private:
   // Brings columns_ up to the view: shifted and partly decimated again when

@@ -332,14 +332,13 @@ class PlotDrawing {
 
     const YMap y(scale.low, scale.high, rect, look.factor);
     for (const TimeTick& tick : ticks) Fill(QRect(axis.X(tick.ms), rect.top(), 1, rect.height()), rect, colours.grid);
-    for (double value = scale.first; value <= scale.high; value += scale.step) {
-      const int yPx = static_cast<int>(std::lround(y(static_cast<float>(value / look.factor))));
-      Fill(QRect(rect.left(), yPx, rect.width(), 1), rect, colours.grid);
+    for (const ValueTick& tick : PaneValueTicks(scale, rect, look.factor, text.lineHeight)) {
+      Fill(QRect(rect.left(), tick.row, rect.width(), 1), rect, colours.grid);
       // Put into words only where it is to be drawn.
-      const QRect label(0, yPx - text.lineHeight / 2, rect.left() - 4, text.lineHeight);
-      if (exposed_.intersects(label)) {
+      const QRect label(0, tick.labelTop, rect.left() - 4, text.lineHeight);
+      if (tick.labelled && exposed_.intersects(label)) {
         overlay.labels.push_back(
-            {label, Qt::AlignRight | Qt::AlignVCenter, FormatValue(value, scale.decimals, text.separator)});
+            {label, Qt::AlignRight | Qt::AlignVCenter, FormatValue(tick.value, scale.decimals, text.separator)});
       }
     }
 
@@ -348,7 +347,7 @@ class PlotDrawing {
         columnRects_.clear();
         const auto bit = static_cast<std::uint8_t>(model::mark::kBalancingCell1 << (cell - 1));
         AppendBand(v, look.series[static_cast<std::size_t>(cell - 1)], y, bit, runs, columnRects_);
-        FillColumns(rect, Blend(colours.base, CellColour(cell), kChartShadeAmount).rgb());
+        FillColumns(rect, BalancingColour(cell, pal).rgb());
       }
     }
     for (const Series s : look.series) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,22 @@ ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int ma
   scale.first = std::ceil(scale.low / step) * step;
   scale.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
   return scale;
+}
+
+std::vector<ValueLabelPlace> PlaceValueLabels(std::span<const int> tickRows, int paneTop, int paneBottom,
+                                              int lineHeight) {
+  std::vector<ValueLabelPlace> places;
+  const int lowestTop = paneBottom + 1 - lineHeight;
+  if (lineHeight <= 0 || lowestTop < paneTop) return places;
+  for (std::size_t i = 0; i < tickRows.size(); ++i) {
+    if (tickRows[i] < paneTop || tickRows[i] > paneBottom) continue;  // no grid line in the pane to label
+    const int top = std::clamp(tickRows[i] - lineHeight / 2, paneTop, lowestTop);
+    const bool overlaps = std::any_of(places.begin(), places.end(), [&](const ValueLabelPlace& kept) {
+      return top < kept.top + lineHeight && kept.top < top + lineHeight;
+    });
+    if (!overlaps) places.push_back({i, top});
+  }
+  return places;
 }
 
 QString FormatValue(double value, int decimals, char separator) {

@@ -3,6 +3,9 @@
 // round tick steps, and a wall-clock time axis with ticks on round local times.
 
 #include <QString>
+
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace ui {
@@ -22,6 +25,20 @@ struct ValueScale {
 // narrower than `minimumRange`, with a little room above and below, its ends
 // on a fifth of a tick step, and about `maxTicks` ticks at most.
 ValueScale FitScale(double dataLow, double dataHigh, double minimumRange, int maxTicks);
+
+// Where a pane's value labels stand, one line high each: centred on its
+// tick's pixel row, moved inside the pane where it would cross the pane's top
+// or bottom row (by at most half a line, so it still spans its grid line),
+// and left out where it would overlap a label kept before it. Kept inside
+// their own pane, no label reaches a neighbouring pane's labels or the time
+// labels below the plot. A tick outside the pane gets none, and a pane lower
+// than a line none at all.
+struct ValueLabelPlace {
+  std::size_t tick;  // index into the rows given
+  int top;           // the label's first pixel row
+};
+std::vector<ValueLabelPlace> PlaceValueLabels(std::span<const int> tickRows, int paneTop, int paneBottom,
+                                              int lineHeight);
 
 // A number with `decimals` digits after `separator`, no thousands separator.
 QString FormatValue(double value, int decimals, char separator);

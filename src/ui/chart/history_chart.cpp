@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageWriter>
@@ -287,10 +286,12 @@ void HistoryChart::paintEvent(QPaintEvent* event) {
 
 void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
   const QRegion exposed = exposedArea.isEmpty() ? QRegion(rect()) : exposedArea;
-  // The legend starts right of the span buttons.
+  // The legend starts right of the span buttons. Only they count: the
+  // chart's other children (the notice, and the menu and file dialog it
+  // opens, windows placed on the screen) would move it.
   int legendLeft = 0;
-  for (const QObject* child : children()) {
-    if (const auto* w = qobject_cast<const QWidget*>(child)) legendLeft = std::max(legendLeft, w->geometry().right());
+  for (const QAbstractButton* button : spanButtons_->buttons()) {
+    legendLeft = std::max(legendLeft, button->geometry().right());
   }
   legendLeft += 24;
   const ChartPicture::Painted painted = picture_.Paint(painter, exposed,
@@ -408,12 +409,12 @@ void HistoryChart::contextMenuEvent(QContextMenuEvent* event) {
   clear->setEnabled(!empty);
   QAction* chosen = menu.exec(event->globalPos());
   if (chosen == inView || chosen == all) {
-    const QString path = QFileDialog::getSaveFileName(this, chosen->text(), QStringLiteral("uvra-history.csv"),
-                                                      tr("CSV files (*.csv)"));
+    const QString path = services_.askSavePath(
+        this, {chosen->text(), QStringLiteral("uvra-history"), QStringLiteral("csv"), tr("CSV files (*.csv)")});
     if (!path.isEmpty()) SaveCsv(path, chosen == inView);
   } else if (chosen == png) {
-    const QString path = QFileDialog::getSaveFileName(this, png->text(), QStringLiteral("uvra-history.png"),
-                                                      tr("PNG images (*.png)"));
+    const QString path = services_.askSavePath(
+        this, {png->text(), QStringLiteral("uvra-history"), QStringLiteral("png"), tr("PNG images (*.png)")});
     if (!path.isEmpty()) SavePng(path);
   } else if (chosen == clear) {
     AskAndClear();
@@ -439,8 +440,7 @@ bool HistoryChart::SaveCsv(const QString& path, bool inViewOnly) {
 }
 
 bool HistoryChart::SavePng(const QString& path) {
-  QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-  render(&image);  // the span buttons too
+  const QImage image = ExportImage();
   // Encoded first, so that a failure of the disk is told by the disk's own
   // reason and not by the encoder's.
   QByteArray png;

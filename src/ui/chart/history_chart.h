@@ -37,8 +37,10 @@
 #include "ui/chart/chart_picture.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
+#include "ui/save_dialog.h"
 
 class QButtonGroup;
+class QImage;
 class QLabel;
 
 namespace ui {
@@ -57,6 +59,10 @@ class HistoryChart : public QWidget {
     std::function<model::PollTime()> now;  // the clocks read at a poll
     QuestionAsker askQuestion;             // before clearing
     MessageReporter showMessage;           // when a file cannot be saved
+    SavePathAsker askSavePath = AskSavePath;  // where to save CSV or PNG
+    // The adapter the samples come from, for the exported picture's title;
+    // empty while none was found.
+    std::function<QString()> adapter = nullptr;
   };
 
   HistoryChart(Services services, QWidget* parent);
@@ -109,6 +115,11 @@ class HistoryChart : public QWidget {
   // failure the file that was there stays as it was.
   bool SaveCsv(const QString& path, bool inViewOnly);
   bool SavePng(const QString& path);
+  // What SavePng saves: a title line (the adapter, the span and the local
+  // times shown), the panes in view, the whole legend; never the span
+  // buttons or the pointer's read-out.
+  QImage ExportImage();
+  QString ExportTitleText() const;
   void AskAndClear();
 
   // Paints the chart into `painter` at the widget's size: all of it, or what

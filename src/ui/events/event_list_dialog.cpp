@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -149,8 +148,8 @@ void EventListDialog::GoTo(int row) {
 }
 
 void EventListDialog::AskAndSave() {
-  const QString path = QFileDialog::getSaveFileName(this, SaveButton->text(), QStringLiteral("uvra-events.csv"),
-                                                    QStringLiteral("CSV files (*.csv)"));
+  const QString path = services_.askSavePath(
+      this, {SaveButton->text(), QStringLiteral("uvra-events"), QStringLiteral("csv"), QStringLiteral("CSV files (*.csv)")});
   if (!path.isEmpty()) SaveCsv(path);
 }
 

@@ -17,6 +17,7 @@
 #include "model/journal/journal.h"
 #include "ui/chart/history_chart.h"
 #include "ui/message_box.h"
+#include "ui/save_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -32,6 +33,7 @@ class EventListDialog : public QDialog {
   struct Services {
     std::function<char()> separator;  // the locale's decimal separator
     MessageReporter showMessage;      // when the file cannot be saved
+    SavePathAsker askSavePath = AskSavePath;
   };
 
   EventListDialog(HistoryChart& chart, Services services, QWidget* parent);

@@ -66,6 +66,17 @@ const platform::BootClock& BootClockOf(const FormServices& services,
   return following ? following->Boot() : platform::SystemBoot();
 }
 
+// The adapter as the chart's exported picture names it: its strings and
+// path, and whether its controller is simulated; empty before one was found.
+QString AdapterTitle(const USB::AdapterIdentity& adapter, bool simulatedController) {
+  if (adapter.path.empty()) return {};
+  const QString name = QString::fromStdString(adapter.manufacturer + " " + adapter.product).trimmed();
+  QString text = (name.isEmpty() ? QStringLiteral("Adapter") : name) + QStringLiteral(" (") +
+                 QString::fromStdString(adapter.path) + QLatin1Char(')');
+  if (simulatedController) text += QStringLiteral(", simulated controller");
+  return text;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(FormServices services, QWidget* parent)
@@ -169,7 +180,10 @@ void TMainForm::CreateComponents(bool simulatedController) {
   Chart = new HistoryChart({.separator = [this] { return DecimalSeparator(); },
                             .now = WallClockOn(pollClock_),
                             .askQuestion = askQuestion_,
-                            .showMessage = showMessage_},
+                            .showMessage = showMessage_,
+                            .adapter = [this, simulatedController] {
+                              return AdapterTitle(usb_.OpenedAdapter(), simulatedController);
+                            }},
                            this);
   Chart->SetEventListOpener([this] { OpenEventList(); });
   PlaceChart();

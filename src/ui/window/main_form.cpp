@@ -1,8 +1,11 @@
 #include "ui/window/main_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,12 +15,14 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "link/usb_texts.h"
 #include "ui/app_title.h"
 #include "ui/version.h"
 #include "ui/chart/history_chart.h"
 #include "ui/events/event_list_dialog.h"
 #include "ui/tables/table_rows.h"
 #include "ui/window/locale_separator.h"
+#include "ui/window/status_note.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/text/cached_text_delegate.h"
@@ -184,6 +189,8 @@ void TMainForm::CreateComponents(bool simulatedController) {
   exchangeGuard_ = std::make_unique<ExchangeGuard>(
       *this, *StatusBar, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1},
       *SettingsStringGrid);
+  CalibrationCheckNote = new StatusNote(StatusBar);
+  StatusBar->addPermanentWidget(CalibrationCheckNote);
   // Last, so that it lies at the right end, after the notes that come and go.
   if (simulatedController) {
     DemoNote = new QLabel(QStringLiteral("Demo: simulated controller"), StatusBar);
@@ -264,6 +271,12 @@ void TMainForm::PlaceStatusBar() {
   if (StatusBar == nullptr) return;
   // Aligned to the bottom edge, full width, whatever the window's size.
   StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+  if (CalibrationCheckNote == nullptr) return;
+  // The link's longest everyday message keeps its room left of the notes.
+  const QFontMetrics metrics(StatusBar->font());
+  const int linkRoom = metrics.horizontalAdvance(QString::fromStdString(usb_texts::kNothingToClose)) + 16;
+  const int demoRoom = DemoNote != nullptr ? DemoNote->sizeHint().width() + 8 : 0;
+  CalibrationCheckNote->setMaximumWidth(std::max(0, width() - linkRoom - demoRoom));
 }
 
 void TMainForm::PlaceChart() {

@@ -8,6 +8,7 @@
 //   main_form_settings_write.cpp     WriteSettingsButtonClick
 //   main_form_calibration.cpp        Button1Click
 //   main_form_calibration_check.cpp  the check after a calibration, on rows 8 to 11
+//                                    and in the status bar
 // What each of them tells the bench log goes through window_journal.
 // Beside them in this folder: exchange_guard (what holds still while a
 // settings exchange runs, and closing meanwhile) and window_placement
@@ -91,6 +92,7 @@ struct FormServices {
 class EventListDialog;
 class HistoryChart;
 class SettingsFeedback;
+class StatusNote;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -116,6 +118,9 @@ class TMainForm : public QWidget {
   // The progress of a settings write, at the right end of the status bar:
   // 47 byte commands and the end command; shown only while a write sends.
   QProgressBar* WriteProgress = nullptr;
+  // How the check after a calibration stands, at the right of the status bar:
+  // taking its readings, then how it ended; hidden before the first check.
+  StatusNote* CalibrationCheckNote = nullptr;
   // "Demo: simulated controller" at the right end of the status bar, beside
   // the link's message; made only for a simulated controller.
   QLabel* DemoNote = nullptr;
@@ -210,6 +215,8 @@ class TMainForm : public QWidget {
   model::FactorRowTexts FactorRows() const;
   // The check's result on rows 8 to 11: tooltips, and the rows that failed tinted.
   void ShowCalibrationCheck(const model::CheckResult& result);
+  // How the check stands, in the status bar's note.
+  void ShowCheckProgress();
 
   void CreateComponents(bool simulatedController);
   // After a show before the components: those that Qt would have shown with the window.

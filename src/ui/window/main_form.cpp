@@ -92,7 +92,9 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
                    if (Chart != nullptr) Chart->AddEvent(std::move(event));
                  }),
       log_(chartFeed_, pollClock_,
-           {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}) {
+           {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}),
+      notifications_(std::move(services.notifications)),
+      notificationsOn_(!notifications_.loadChoice || notifications_.loadChoice()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
   new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
@@ -177,6 +179,9 @@ void TMainForm::CreateComponents(bool simulatedController) {
                             .showMessage = showMessage_},
                            this);
   Chart->SetEventListOpener([this] { OpenEventList(); });
+  if (notifications_.show) {
+    Chart->SetNotificationChoice([this] { return NotificationsOn(); }, [this](bool on) { SetNotificationsOn(on); });
+  }
   PlaceChart();
 
   // Hidden or not, every control stays in the tab order.
@@ -241,6 +246,17 @@ void TMainForm::RecordPoll(const protocol::TStatusBlock* block) {
   const model::ClockReading reading = pollClock_.Next();
   Chart->Record(reading.poll, block);
   log_.Polled(reading, block);
+  // The notifier follows every poll, so that one turned on in a period does not tell it as new.
+  const std::optional<model::AlarmNotice> notice = alarmNotifier_.Polled(block, DecimalSeparator());
+  if (notice && NotificationsOn()) notifications_.show(*notice);
+}
+
+bool TMainForm::NotificationsOn() const { return notificationsOn_ && notifications_.show; }
+
+void TMainForm::SetNotificationsOn(bool on) {
+  if (on == notificationsOn_) return;
+  notificationsOn_ = on;
+  if (notifications_.storeChoice) notifications_.storeChoice(on);
 }
 
 void TMainForm::SetUSBTimerEnabled(bool enabled) {

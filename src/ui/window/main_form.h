@@ -33,6 +33,7 @@
 #include "model/device/exchange.h"
 #include "model/journal/journal.h"
 #include "model/journal/journal_clock.h"
+#include "model/status/alarm_notices.h"
 #include "platform/boot_clock.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
@@ -42,6 +43,7 @@
 #include "ui/error_box.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
+#include "ui/window/alarm_notifications.h"
 #include "ui/window/exchange_guard.h"
 #include "ui/window/fixed_border.h"
 #include "ui/window/handler_guard.h"
@@ -87,6 +89,9 @@ struct FormServices {
   // The controller behind the link is simulated (uvra-demo): the status bar
   // says so for the whole run, so that nobody takes its pack for a real one.
   bool simulatedController = false;
+  // A desktop notification when a warning or a fault begins, and the chart's
+  // menu choice that turns them off; none by default.
+  AlarmNotifications notifications = {};
 };
 
 class EventListDialog;
@@ -160,6 +165,12 @@ class TMainForm : public QWidget {
   // A line about the bench log, shown in the chart's area, never in the
   // status bar; empty clears it.
   void ShowLogNotice(const QString& text);
+
+  // Whether a warning or a fault that begins is notified on the desktop: the
+  // chart's context menu turns it off and on, and the choice is kept for the
+  // next run. Off while the window has no way to notify.
+  bool NotificationsOn() const;
+  void SetNotificationsOn(bool on);
 
   // The list of the chart's events (the chart's context menu opens it):
   // made at its first opening, then shown again and raised.
@@ -263,6 +274,10 @@ class TMainForm : public QWidget {
   ChartEventFeed chartFeed_;
   WindowJournal log_;
   EventListDialog* eventList_ = nullptr;  // owned by the window once opened
+  // When a warning or fault is notified, and how.
+  model::AlarmNotifier alarmNotifier_;
+  AlarmNotifications notifications_;
+  bool notificationsOn_ = true;
 };
 
 }  // namespace ui

@@ -21,11 +21,10 @@ std::string CheckProgressLine(const CheckProgress& progress) {
     case CheckStage::None:
       return {};
     case CheckStage::Running:
-      return "Checking the new calibration: " + std::to_string(progress.taken) + " of " +
-             std::to_string(progress.wanted) + " readings";
+      return "Calibration check running: " + std::to_string(progress.taken) + " of " +
+             std::to_string(progress.wanted);
     case CheckStage::Passed:
-      return "Calibration check passed: all within " +
-             ToleranceText(progress.result ? progress.result->toleranceMillivolts : kDefaultCheckToleranceMillivolts);
+      return "Calibration check passed";
     case CheckStage::Failed:
       return "Calibration check failed: " + (progress.result ? FailedQuantities(*progress.result) : std::string());
     case CheckStage::CouldNotRun:

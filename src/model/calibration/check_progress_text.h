@@ -1,8 +1,8 @@
 #pragma once
-// The check after a calibration in one plain line, for the window to show
-// while it takes its readings and once it has ended:
-//   "Checking the new calibration: 3 of 10 readings"
-//   "Calibration check passed: all within 5 mV"
+// The check after a calibration in one short plain line, for the window's
+// status bar, while it takes its readings (of how many) and once it has ended:
+//   "Calibration check running: 3 of 10"
+//   "Calibration check passed"
 //   "Calibration check failed: cells 1-2 off, battery unstable"
 //   "Calibration check could not run: no status reply for 10 polls"
 // and nothing while no check has run.

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the window notifies the desktop of warnings and faults, kept
 // between runs in the user's settings of the program (QSettings: on Linux
-// ~/.config/uvra/uvra.conf, on Windows the registry under HKEY_CURRENT_USER).
+// ~/.config/uvra/uvra.conf, on Windows the registry under
+// HKEY_CURRENT_USER\Software\uvra\uvra).
 // Nothing stored yet: on.
 
 #include <memory>

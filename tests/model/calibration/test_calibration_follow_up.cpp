@@ -51,12 +51,12 @@ TEST(CheckProgress, CountsItsReadingsThenSaysHowItEnded) {
   EXPECT_EQ(model::CheckProgressLine(none.Progress()), "");
 
   Calibrated passing;
-  EXPECT_EQ(passing.Line(), "Checking the new calibration: 0 of 10 readings");
+  EXPECT_EQ(passing.Line(), "Calibration check running: 0 of 10");
   passing.Polls(9);
-  EXPECT_EQ(passing.Line(), "Checking the new calibration: 9 of 10 readings");
+  EXPECT_EQ(passing.Line(), "Calibration check running: 9 of 10");
   passing.Polls(1);
   EXPECT_EQ(passing.followUp.Progress().stage, CheckStage::Passed);
-  EXPECT_EQ(passing.Line(), "Calibration check passed: all within 5 mV");
+  EXPECT_EQ(passing.Line(), "Calibration check passed");
   const std::string detail = model::CheckProgressDetail(passing.followUp.Progress());
   EXPECT_EQ(detail, model::CheckSummary(*passing.followUp.Progress().result));
   EXPECT_TRUE(detail.ends_with(", within 5 mV")) << detail;
@@ -73,7 +73,7 @@ TEST(CheckProgress, NoRepliesEndItOnlyAfterTenPollsInARow) {
   for (int i = 0; i < 9; ++i) check.followUp.Missed();
   check.Polls(1);  // a reply starts the count again
   for (std::size_t i = 1; i < model::kCheckMissedPollsAllowed; ++i) check.followUp.Missed();
-  EXPECT_EQ(check.Line(), "Checking the new calibration: 3 of 10 readings");
+  EXPECT_EQ(check.Line(), "Calibration check running: 3 of 10");
   check.followUp.Missed();
   EXPECT_EQ(check.followUp.Progress().stage, CheckStage::CouldNotRun);
   EXPECT_EQ(check.Line(), "Calibration check could not run: no status reply for 10 polls");

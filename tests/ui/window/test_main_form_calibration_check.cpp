@@ -128,16 +128,16 @@ TEST_F(CalibrationCheckWindow, TheStatusBarSaysTheCheckRunsAndThatItPassed) {
   rig.form.Button1Click();
   EXPECT_EQ(Note(), "") << "nothing is checked before the write";
   Write();
-  EXPECT_EQ(Note(), "Checking the new calibration: 0 of 10 readings");
+  EXPECT_EQ(Note(), "Calibration check running: 0 of 10");
   EXPECT_TRUE(rig.form.CalibrationCheckNote->isVisible());
   EXPECT_EQ(rig.form.CalibrationCheckNote->parentWidget(), rig.form.StatusBar);
   EXPECT_EQ(rig.form.CalibrationCheckNote->focusPolicy(), Qt::NoFocus);
   rig.Ticks(1);  // only asks for the first block after the write
-  EXPECT_EQ(Note(), "Checking the new calibration: 0 of 10 readings");
+  EXPECT_EQ(Note(), "Calibration check running: 0 of 10");
   rig.Ticks(4);
-  EXPECT_EQ(Note(), "Checking the new calibration: 4 of 10 readings");
+  EXPECT_EQ(Note(), "Calibration check running: 4 of 10");
   rig.Ticks(7);
-  EXPECT_EQ(Note(), "Calibration check passed: all within 5 mV");
+  EXPECT_EQ(Note(), "Calibration check passed");
   // The errors against the meter stand in its tooltip, as on the factor rows.
   EXPECT_EQ(rig.form.CalibrationCheckNote->toolTip().toStdString(), ToolTip(11));
   // The link's message stays the status bar's own.
@@ -148,7 +148,7 @@ TEST_F(CalibrationCheckWindow, TheStatusBarSaysTheCheckRunsAndThatItPassed) {
   rig.Ticks(20);
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 3, "0.0600");
   Write();
-  EXPECT_EQ(Note(), "Calibration check passed: all within 5 mV");
+  EXPECT_EQ(Note(), "Calibration check passed");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 11, "2.0100");
   Write();
   EXPECT_EQ(Note(), "");
@@ -170,10 +170,10 @@ TEST_F(CalibrationCheckWindow, TheStatusBarSaysWhenTheCheckCouldNotRun) {
   // The controller stops answering during the check: it gives up after ten polls, not before.
   CalibrateAndWrite();
   rig.Ticks(4);
-  EXPECT_EQ(Note(), "Checking the new calibration: 3 of 10 readings");
+  EXPECT_EQ(Note(), "Calibration check running: 3 of 10");
   rig.bus.Unplug(sim::kAdapterPath);
   rig.Ticks(4);
-  EXPECT_EQ(Note(), "Checking the new calibration: 3 of 10 readings");
+  EXPECT_EQ(Note(), "Calibration check running: 3 of 10");
   rig.Ticks(6);
   EXPECT_EQ(Note(), "Calibration check could not run: no status reply for 10 polls");
   rig.bus.PlugIn(sim::kAdapterPath);
@@ -196,7 +196,7 @@ TEST_F(CalibrationCheckWindow, TheStatusBarSaysWhenTheCheckCouldNotRun) {
   rig.form.Button1Click();
   Write();
   rig.Ticks(3);
-  EXPECT_EQ(Note(), "Checking the new calibration: 2 of 10 readings");
+  EXPECT_EQ(Note(), "Calibration check running: 2 of 10");
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 3, "0.0600");
   Write();
   EXPECT_EQ(Note(), "Calibration check could not run: settings written again before it ended");

@@ -87,7 +87,8 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   // A warning or fault that begins while nobody looks, on the desktop; the
   // chart's menu turns it off for this and later runs.
   const std::string program = ProgramName(log);
-  DesktopNotifier desktop([&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str()); });
+  DesktopNotifier desktop(
+      [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str()); });
   NotificationChoice notificationChoice;
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
@@ -105,9 +106,10 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                                             [&notificationChoice](bool on) {
                                               const QString failure = notificationChoice.Store(on);
                                               if (failure.isEmpty()) return;
-                                              ShowMessageBox(("The choice of notifications holds for this run only: " +
-                                                              failure)
-                                                                 .toStdString());
+                                              const QString text =
+                                                  QStringLiteral("The choice of notifications holds for this run only: ") +
+                                                  failure;
+                                              ShowMessageBox(text.toStdString());
                                             }}});
   desktop.BringBackOnClick(mainForm);
 #ifndef _WIN32

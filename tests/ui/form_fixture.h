@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,9 @@ struct FormRig {
     bool shownBeforeComponents = false;
   };
   explicit FormRig(Demo demo) : shownBeforeComponents(demo.shownBeforeComponents), simulatedController(true) {}
+  // A window whose notifications a run before turned off.
+  struct NotificationsTurnedOff {};
+  explicit FormRig(NotificationsTurnedOff) : notificationsChosenBefore(false) {}
 
   bool shownBeforeComponents = false;
   bool simulatedController = false;
@@ -43,6 +47,11 @@ struct FormRig {
   std::vector<std::string> questionsAsked;
   bool answerYes = false;                   // the answer to every question
   RecordingJournal journal;                 // what the window logged
+  // The desktop notifications the window showed, and its choice of them:
+  // as a run before left it, and as it stored it last.
+  std::vector<model::AlarmNotice> notices;
+  bool notificationsChosenBefore = true;
+  std::optional<bool> storedNotificationChoice;
   ui::TMainForm form{{.usb = usb,
                       .clock = clock,
                       .pump = pump,
@@ -64,7 +73,10 @@ struct FormRig {
                       .beforeComponents = shownBeforeComponents ? [](QWidget& window) { window.show(); }
                                                                 : std::function<void(QWidget&)>(),
                       .journal = journal,
-                      .simulatedController = simulatedController}};
+                      .simulatedController = simulatedController,
+                      .notifications = {.show = [this](const model::AlarmNotice& notice) { notices.push_back(notice); },
+                                        .loadChoice = [this] { return notificationsChosenBefore; },
+                                        .storeChoice = [this](bool on) { storedNotificationChoice = on; }}}};
 
   void AddAdapter(sim::Responder responder) {
     bus.AddDevice({.path = sim::kAdapterPath,

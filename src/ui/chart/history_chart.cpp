@@ -401,6 +401,12 @@ void HistoryChart::contextMenuEvent(QContextMenuEvent* event) {
   QAction* png = menu.addAction(tr("Save chart as PNG..."));
   QAction* events = nullptr;
   if (openEventList_) events = menu.addAction(tr("Events..."));
+  QAction* notify = nullptr;
+  if (notificationsOn_ && turnNotifications_) {
+    notify = menu.addAction(tr("Notify of warnings and faults"));
+    notify->setCheckable(true);
+    notify->setChecked(notificationsOn_());
+  }
   menu.addSeparator();
   QAction* clear = menu.addAction(tr("Clear history..."));
   const bool empty = history_.Empty();
@@ -420,6 +426,8 @@ void HistoryChart::contextMenuEvent(QContextMenuEvent* event) {
     AskAndClear();
   } else if (chosen != nullptr && chosen == events) {
     openEventList_();
+  } else if (chosen != nullptr && chosen == notify) {
+    turnNotifications_(notify->isChecked());
   }
 }
 

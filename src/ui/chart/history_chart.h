@@ -15,7 +15,8 @@
 // Mouse: the wheel zooms the time axis around the pointer, a drag pans, a
 // double-click follows the newest sample again, hovering reads out every
 // series. The buttons above choose the span; the context menu saves CSV or
-// PNG, opens the list of events and clears the history.
+// PNG, opens the list of events, turns the desktop notifications of warnings
+// and faults off and on, and clears the history.
 //
 // The bench log's events stand as small markers on the time axis; hovering
 // near one names it in the read-out. A new event repaints its marker alone.
@@ -138,6 +139,12 @@ class HistoryChart : public QWidget {
   void ShowAt(model::WallTime time);
   // What the context menu's "Events..." runs; without one it is not offered.
   void SetEventListOpener(std::function<void()> open) { openEventList_ = std::move(open); }
+  // The context menu's check "Notify of warnings and faults": whether it is
+  // on, and what turning it on or off runs; without them it is not offered.
+  void SetNotificationChoice(std::function<bool()> isOn, std::function<void(bool)> turn) {
+    notificationsOn_ = std::move(isOn);
+    turnNotifications_ = std::move(turn);
+  }
 
  signals:
   // An event was added.
@@ -186,6 +193,8 @@ class HistoryChart : public QWidget {
   QLabel* notice_ = nullptr;  // made with the first notice
   ChartEvents events_;
   std::function<void()> openEventList_;
+  std::function<bool()> notificationsOn_;
+  std::function<void(bool)> turnNotifications_;
 };
 
 // The clocks of each poll as `clock` reads them: every call is the next

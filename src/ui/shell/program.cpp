@@ -15,13 +15,16 @@
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "ui/app_title.h"
+#include "ui/message_box.h"
 #include "ui/settings_history/settings_history_entry.h"
 #ifndef _WIN32
 #include "ui/shell/close_on_termination.h"
 #endif
+#include "ui/shell/desktop_notifier.h"
 #include "ui/shell/display_check.h"
 #include "ui/shell/locale_change_forwarder.h"
 #include "ui/shell/logged_events.h"
+#include "ui/shell/notification_choice.h"
 #include "ui/shell/program_arguments.h"
 #include "ui/shell/qt_message_pump.h"
 #include "ui/shell/window_log.h"
@@ -81,6 +84,12 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
   // as they are logged.
   const model::WallTime runBegan =
       std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  // A warning or fault that begins while nobody looks, on the desktop; the
+  // chart's menu turns it off for this and later runs.
+  const std::string program = ProgramName(log);
+  DesktopNotifier desktop(
+      [&program](const std::string& line) { std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str()); });
+  NotificationChoice notificationChoice;
   // Shown centred on the screen, frame included, once it has one. It is
   // mapped before its components are made, so that the window manager frames
   // it meanwhile; its first paint shows it complete.
@@ -89,8 +98,20 @@ int RunProgram(int argc, char** argv, platform::HidBackend& backend, store::LogK
                       .pump = pump,
                       .beforeComponents = [](QWidget& window) { window.show(); },
                       .journal = bench.Journal(),
-                      .program = ProgramName(log),
-                      .simulatedController = log == store::LogKind::Demo});
+                      .program = program,
+                      .simulatedController = log == store::LogKind::Demo,
+                      .notifications = {.show = [&desktop](const model::AlarmNotice& notice) { desktop.Show(notice); },
+                                        .loadChoice = [&notificationChoice] { return notificationChoice.On(); },
+                                        .storeChoice =
+                                            [&notificationChoice](bool on) {
+                                              const QString failure = notificationChoice.Store(on);
+                                              if (failure.isEmpty()) return;
+                                              const QString text =
+                                                  QStringLiteral("The choice of notifications holds for this run only: ") +
+                                                  failure;
+                                              ShowMessageBox(text.toStdString());
+                                            }}});
+  desktop.BringBackOnClick(mainForm);
 #ifndef _WIN32
   // Logout, shutdown and a closed terminal close the window as its close
   // button does, after a settings write that runs.

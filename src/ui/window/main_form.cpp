@@ -1,8 +1,11 @@
 #include "ui/window/main_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,12 +15,14 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "link/usb_texts.h"
 #include "ui/app_title.h"
 #include "ui/version.h"
 #include "ui/chart/history_chart.h"
 #include "ui/events/event_list_dialog.h"
 #include "ui/tables/table_rows.h"
 #include "ui/window/locale_separator.h"
+#include "ui/window/status_note.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
 #include "ui/text/cached_text_delegate.h"
@@ -98,7 +103,9 @@ TMainForm::TMainForm(FormServices services, QWidget* parent)
                    if (Chart != nullptr) Chart->AddEvent(std::move(event));
                  }),
       log_(chartFeed_, pollClock_,
-           {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}) {
+           {.program = std::move(services.program), .version = kVersion, .adapterPath = {}, .adapterStrings = {}}),
+      notifications_(std::move(services.notifications)),
+      notificationsOn_(!notifications_.loadChoice || notifications_.loadChoice()) {
   setWindowTitle(QString::fromUtf8(kAppTitle));
   setFont(DesignFont(11, false));
   new WindowPlacement(*this, kDesignClientSize);  // owned by the window; sees its first show
@@ -186,6 +193,9 @@ void TMainForm::CreateComponents(bool simulatedController) {
                             }},
                            this);
   Chart->SetEventListOpener([this] { OpenEventList(); });
+  if (notifications_.show) {
+    Chart->SetNotificationChoice([this] { return NotificationsOn(); }, [this](bool on) { SetNotificationsOn(on); });
+  }
   PlaceChart();
 
   // Hidden or not, every control stays in the tab order.
@@ -198,6 +208,8 @@ void TMainForm::CreateComponents(bool simulatedController) {
   exchangeGuard_ = std::make_unique<ExchangeGuard>(
       *this, *StatusBar, std::vector<QWidget*>{ReadSettingsButton, WriteSettingsButton, Button1},
       *SettingsStringGrid);
+  CalibrationCheckNote = new StatusNote(StatusBar);
+  StatusBar->addPermanentWidget(CalibrationCheckNote);
   // Last, so that it lies at the right end, after the notes that come and go.
   if (simulatedController) {
     DemoNote = new QLabel(QStringLiteral("Demo: simulated controller"), StatusBar);
@@ -248,6 +260,17 @@ void TMainForm::RecordPoll(const protocol::TStatusBlock* block) {
   const model::ClockReading reading = pollClock_.Next();
   Chart->Record(reading.poll, block);
   log_.Polled(reading, block);
+  // The notifier follows every poll, so that one turned on in a period does not tell it as new.
+  const std::optional<model::AlarmNotice> notice = alarmNotifier_.Polled(block, DecimalSeparator());
+  if (notice && NotificationsOn()) notifications_.show(*notice);
+}
+
+bool TMainForm::NotificationsOn() const { return notificationsOn_ && notifications_.show; }
+
+void TMainForm::SetNotificationsOn(bool on) {
+  if (on == notificationsOn_) return;
+  notificationsOn_ = on;
+  if (notifications_.storeChoice) notifications_.storeChoice(on);
 }
 
 void TMainForm::SetUSBTimerEnabled(bool enabled) {
@@ -278,6 +301,12 @@ void TMainForm::PlaceStatusBar() {
   if (StatusBar == nullptr) return;
   // Aligned to the bottom edge, full width, whatever the window's size.
   StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+  if (CalibrationCheckNote == nullptr) return;
+  // The link's longest everyday message keeps its room left of the notes.
+  const QFontMetrics metrics(StatusBar->font());
+  const int linkRoom = metrics.horizontalAdvance(QString::fromStdString(usb_texts::kNothingToClose)) + 16;
+  const int demoRoom = DemoNote != nullptr ? DemoNote->sizeHint().width() + 8 : 0;
+  CalibrationCheckNote->setMaximumWidth(std::max(0, width() - linkRoom - demoRoom));
 }
 
 void TMainForm::PlaceChart() {

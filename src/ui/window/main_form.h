@@ -8,6 +8,7 @@
 //   main_form_settings_write.cpp     WriteSettingsButtonClick
 //   main_form_calibration.cpp        Button1Click
 //   main_form_calibration_check.cpp  the check after a calibration, on rows 8 to 11
+//                                    and in the status bar
 // What each of them tells the bench log goes through window_journal.
 // Beside them in this folder: exchange_guard (what holds still while a
 // settings exchange runs, and closing meanwhile) and window_placement
@@ -32,6 +33,7 @@
 #include "model/device/exchange.h"
 #include "model/journal/journal.h"
 #include "model/journal/journal_clock.h"
+#include "model/status/alarm_notices.h"
 #include "platform/boot_clock.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
@@ -41,6 +43,7 @@
 #include "ui/error_box.h"
 #include "ui/message_box.h"
 #include "ui/question_box.h"
+#include "ui/window/alarm_notifications.h"
 #include "ui/window/exchange_guard.h"
 #include "ui/window/fixed_border.h"
 #include "ui/window/handler_guard.h"
@@ -86,11 +89,15 @@ struct FormServices {
   // The controller behind the link is simulated (uvra-demo): the status bar
   // says so for the whole run, so that nobody takes its pack for a real one.
   bool simulatedController = false;
+  // A desktop notification when a warning or a fault begins, and the chart's
+  // menu choice that turns them off; none by default.
+  AlarmNotifications notifications = {};
 };
 
 class EventListDialog;
 class HistoryChart;
 class SettingsFeedback;
+class StatusNote;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -116,6 +123,9 @@ class TMainForm : public QWidget {
   // The progress of a settings write, at the right end of the status bar:
   // 47 byte commands and the end command; shown only while a write sends.
   QProgressBar* WriteProgress = nullptr;
+  // How the check after a calibration stands, at the right of the status bar:
+  // taking its readings, then how it ended; hidden before the first check.
+  StatusNote* CalibrationCheckNote = nullptr;
   // "Demo: simulated controller" at the right end of the status bar, beside
   // the link's message; made only for a simulated controller.
   QLabel* DemoNote = nullptr;
@@ -155,6 +165,12 @@ class TMainForm : public QWidget {
   // A line about the bench log, shown in the chart's area, never in the
   // status bar; empty clears it.
   void ShowLogNotice(const QString& text);
+
+  // Whether a warning or a fault that begins is notified on the desktop: the
+  // chart's context menu turns it off and on, and the choice is kept for the
+  // next run. Off while the window has no way to notify.
+  bool NotificationsOn() const;
+  void SetNotificationsOn(bool on);
 
   // The list of the chart's events (the chart's context menu opens it):
   // made at its first opening, then shown again and raised.
@@ -210,6 +226,8 @@ class TMainForm : public QWidget {
   model::FactorRowTexts FactorRows() const;
   // The check's result on rows 8 to 11: tooltips, and the rows that failed tinted.
   void ShowCalibrationCheck(const model::CheckResult& result);
+  // How the check stands, in the status bar's note.
+  void ShowCheckProgress();
 
   void CreateComponents(bool simulatedController);
   // After a show before the components: those that Qt would have shown with the window.
@@ -256,6 +274,10 @@ class TMainForm : public QWidget {
   ChartEventFeed chartFeed_;
   WindowJournal log_;
   EventListDialog* eventList_ = nullptr;  // owned by the window once opened
+  // When a warning or fault is notified, and how.
+  model::AlarmNotifier alarmNotifier_;
+  AlarmNotifications notifications_;
+  bool notificationsOn_ = true;
 };
 
 }  // namespace ui

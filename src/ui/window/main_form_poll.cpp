@@ -11,18 +11,22 @@ namespace ui {
 // block's readings were made with, for the calibration calculator.
 void TMainForm::USBTimerTimer() {
   log_.PollBegins(usb_);
-  const model::PollFetch fetch = model::Poll(usb_, WindowHooks(), [this] {
+  bool wholeBlock = false;
+  const model::PollFetch fetch = model::Poll(usb_, WindowHooks(), [this, &wholeBlock] {
     ShowStatusBlock();
     // A reply of length 0 brings no new readings.
     if (Reply[protocol::kReplyLengthByte] > 0) readingFactors_ = requestedWithFactors_;
     if (Reply[protocol::kReplyLengthByte] >= protocol::TStatusBlock::kSize) {
+      wholeBlock = true;
       if (const auto checked = calibrationFollowUp_.Fetched(StatusBlock)) ShowCalibrationCheck(*checked);
     }
   });
+  if (!wholeBlock) calibrationFollowUp_.Missed();
   // A gap in the history: no reply, or one that is not the status asked for.
   if (fetch == model::PollFetch::Failed || fetch == model::PollFetch::NotStatus) RecordPoll(nullptr);
   requestedWithFactors_ = heldFactors_;
   calibrationFollowUp_.Requested();
+  ShowCheckProgress();
 }
 
 }  // namespace ui

@@ -48,6 +48,7 @@ model::SettingsReadOutcome TMainForm::ReadSettings() {
   if (outcome.Succeeded()) {
     settingsReadOnce_ = true;
     heldFactors_ = model::FudgeFactorsOf(SettingsBlock);
+    alarmNotifier_.SettingsRead(SettingsBlock);
     const model::SettingsRowTexts texts = model::SettingsTexts(SettingsBlock, DecimalSeparator());
     for (int row = 0; row < kSettingsRowCount; ++row) {
       SetCellString(*SettingsStringGrid, 1, row, texts[static_cast<std::size_t>(row)]);

@@ -58,6 +58,7 @@ model::SettingsImage TMainForm::TakeSettingsFromTable() {
   model::ParseSettingsRows(SettingsBlock, texts, DecimalSeparator());
   SettingsBlock.SetTailMarker(protocol::TSettingsBlock::kMarker);
   calibrationFollowUp_.Sending(FactorRows());
+  ShowCheckProgress();
   return SettingsBlock.bytes;
 }
 
@@ -81,6 +82,7 @@ std::optional<std::string> TMainForm::WriteSettings() {
     // Nothing was committed: the table keeps what was typed, still marked
     // as not written, and there is nothing new to read back or check.
     calibrationFollowUp_.WriteEnded(false);
+    ShowCheckProgress();
     log_.SettingsWritten(sent.image, *sent.notWritten);
     SetUSBTimerEnabled(true);
     Screen.SetCursor(TCursor::crDefault);
@@ -91,6 +93,7 @@ std::optional<std::string> TMainForm::WriteSettings() {
   const model::SettingsReadOutcome readBack = ReadSettings();
   auto problem = model::CheckSettingsWrite(sent.image, readBack, SettingsBlock, DecimalSeparator());
   calibrationFollowUp_.WriteEnded(!problem);
+  ShowCheckProgress();
   log_.SettingsWritten(sent.image, problem ? *problem : std::string(kVerified));
   return problem;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a temporary DESTDIR, builds the .deb, and checks paths, modes,
-# the desktop entries and the udev rule.
+# the desktop entries and the udev rule; then lintian, appstreamcli and
+# desktop-file-validate check the package (packaging/lint_package.sh).
 set -euo pipefail
 build="$1"
 source="$2"
@@ -21,7 +22,10 @@ expect_file() {  # path mode
 expect_file /usr/bin/uvra 755
 expect_file /usr/bin/uvra-demo 755
 expect_file /usr/bin/uvra-cli 755
-expect_file /usr/share/man/man1/uvra-cli.1.gz 644
+for page in uvra uvra-demo uvra-cli; do expect_file "/usr/share/man/man1/$page.1.gz" 644; done
+expect_file /usr/share/doc/uvra/changelog.gz 644
+expect_file /usr/share/metainfo/invalid.uvra.uvra.metainfo.xml 644
+expect_file /usr/share/lintian/overrides/uvra 644
 expect_file /usr/share/applications/uvra.desktop 644
 expect_file /usr/share/applications/uvra-demo.desktop 644
 expect_file /usr/share/icons/hicolor/32x32/apps/uvra.png 644
@@ -57,12 +61,15 @@ for entry in uvra uvra-demo; do
   grep -qx "Exec=$entry" "$work/root/usr/share/applications/$entry.desktop" || fail "$entry.desktop passes arguments"
 done
 
-# 3b. The manual page is uvra-cli's own help: its subcommands and exit statuses.
-man_text="$(gzip -dc "$work/root/usr/share/man/man1/uvra-cli.1.gz")"
-for expected in '.TH UVRA-CLI "1"' "settings write FILE" "KEY=VALUE" "Exit status" "no adapter found" \
-                "in use by another program"; do
-  grep -qF -- "$expected" <<<"$man_text" || fail "uvra-cli.1 lacks $expected"
-done
+# 3b. The changelog is Debian's, its top entry this version; the AppStream
+#     entry offers the program for the adapter's USB IDs.
+changelog="$(gzip -dc "$work/root/usr/share/doc/uvra/changelog.gz")"
+version="$(sed -n 's/^project(uvra VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
+head -n 1 <<<"$changelog" | grep -qx "uvra ($version) unstable; urgency=medium" \
+  || fail "the changelog's top entry is not $version: $(head -n 1 <<<"$changelog")"
+metainfo="$work/root/usr/share/metainfo/invalid.uvra.uvra.metainfo.xml"
+grep -qF "<modalias>usb:v${vid^^}p${pid^^}*</modalias>" "$metainfo" || fail "metainfo lacks the adapter's modalias"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo's release is not $version"
 
 # 3c. The copyright file is in Debian's machine-readable form: uvra under the
 #     MIT licence of LICENSE, word for word, and the licences of the libraries
@@ -86,7 +93,9 @@ done
 deb="$(ls "$work"/pkg/*.deb)"
 listing="$(dpkg-deb -c "$deb")"
 for entry in "-rwxr-xr-x ./usr/bin/uvra" "-rwxr-xr-x ./usr/bin/uvra-demo" "-rwxr-xr-x ./usr/bin/uvra-cli" \
-             "-rw-r--r-- ./usr/share/man/man1/uvra-cli.1.gz" \
+             "-rw-r--r-- ./usr/share/man/man1/uvra.1.gz" "-rw-r--r-- ./usr/share/man/man1/uvra-cli.1.gz" \
+             "-rw-r--r-- ./usr/share/doc/uvra/changelog.gz" \
+             "-rw-r--r-- ./usr/share/metainfo/invalid.uvra.uvra.metainfo.xml" \
              "-rw-r--r-- ./usr/share/applications/uvra.desktop" \
              "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/uvra.png" \
              "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/uvra.svg" \
@@ -102,4 +111,21 @@ for dep in libqt6widgets6 libhidapi-hidraw0 qt6-qpa-plugins; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 dpkg-deb -I "$deb" postinst | grep -q "udevadm control --reload-rules" || fail "postinst does not reload udev rules"
+
+# 5. The programs are stripped; their symbols are in uvra-dbgsym, by build ID.
+dbgsym="$(ls "$work"/pkg/uvra-dbgsym_*.ddeb)"
+dbg_listing="$(dpkg-deb -c "$dbgsym")"
+for program in uvra uvra-demo uvra-cli; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/bin/$program" > "$work/$program"
+  id="$(readelf --notes "$work/$program" | sed -n 's/.*Build ID: \([0-9a-f]*\)/\1/p')"
+  [ -n "$id" ] || fail "$program has no build ID"
+  grep -qF "./usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" <<<"$dbg_listing" \
+    || fail "uvra-dbgsym lacks the symbols of $program (build ID $id)"
+  sections="$(readelf --sections "$work/$program")"
+  grep -qE '\.(symtab|debug_info) ' <<<"$sections" && fail "$program is not stripped"
+done
+[ "$(dpkg-deb -f "$dbgsym" Depends)" = "uvra (= $version)" ] || fail "uvra-dbgsym does not depend on uvra $version"
+
+# 6. As a distribution's archive checks it.
+"$source/packaging/lint_package.sh" "$source" "$deb" "$dbgsym"
 echo "package and install tree are complete"

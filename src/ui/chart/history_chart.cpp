@@ -321,6 +321,9 @@ std::optional<long long> HistoryChart::FittedColumnMs() const {
   const long long full = span_ == kAll ? std::numeric_limits<long long>::max() : ColumnMsFor(span_, width);
   const model::WallTime oldest = history_.Oldest();
   const model::WallTime newest = history_.Newest();
+  // Samples that fill the span at its own columns need no steps tried: the
+  // common case, looked at several times a poll.
+  if (span_ != kAll && newest >= ColumnStart(oldest, full) + milliseconds{full * (width - 2)}) return std::nullopt;
   for (long long w = ColumnMsFor(kShortestSpan, width);; w += std::max(1LL, w / 2)) {
     const long long columns = std::min(w, full);
     // The oldest sample in the plot's second column, the newest before its last.

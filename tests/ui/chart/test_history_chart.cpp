@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -90,6 +91,37 @@ TEST(HistoryChart, HiddenAndUnpaintedAtDesignSizeOnePaintPerPollMaximized) {
   // Below both groups, above the status bar.
   EXPECT_GT(rig.form.Chart->geometry().top(), rig.form.GroupBox2->geometry().bottom());
   EXPECT_LT(rig.form.Chart->geometry().bottom(), rig.form.StatusBar->geometry().top());
+}
+
+// "Read Settings" and "Write Settings" stop the polls for their exchange:
+// the chart holds that time as a pause of the one or the other, with no
+// line joining the polls either side.
+TEST(HistoryChart, TheSettingsExchangesAreHeldAsPausesOfTheirKind) {
+  FormRig rig;
+  rig.AddAdapter();
+  rig.form.USBTimer->stop();
+  rig.answerYes = true;
+  rig.Ticks(3);
+  rig.form.ReadSettingsButton->click();
+  rig.Ticks(3);
+  rig.form.WriteSettingsButton->click();
+  rig.Ticks(3);
+  const model::History& h = rig.form.Chart->History();
+  model::ColumnView v;
+  constexpr std::size_t kColumns = 4000;
+  h.Decimate(h.Oldest(), h.Newest() + 1ms, kColumns, v);
+  std::vector<model::Hole> pauses;
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    if (v.absent[c] != model::Hole::None && (pauses.empty() || pauses.back() != v.absent[c])) {
+      pauses.push_back(v.absent[c]);
+    }
+  }
+  EXPECT_EQ(pauses, (std::vector<model::Hole>{model::Hole::SettingsRead, model::Hole::SettingsWrite}));
+  int joinedAcross = 0;
+  for (std::size_t c = 1; c < kColumns; ++c) {
+    if (v.filled[c] && v.joined[c] && v.absent[c - 1] != model::Hole::None) ++joinedAcross;
+  }
+  EXPECT_EQ(0, joinedAcross);
 }
 
 // A chart of its own, on a time that the test moves.

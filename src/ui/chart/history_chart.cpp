@@ -324,7 +324,7 @@ std::optional<long long> HistoryChart::FittedColumnMs() const {
   // Samples that fill the span at its own columns need no steps tried: the
   // common case, looked at several times a poll.
   if (span_ != kAll && newest >= ColumnStart(oldest, full) + milliseconds{full * (width - 2)}) return std::nullopt;
-  for (long long w = ColumnMsFor(kShortestSpan, width);; w += std::max(1LL, w / 2)) {
+  for (long long w = ColumnMsFor(kShortestSpan, width);; w += std::max(1LL, w / 4)) {
     const long long columns = std::min(w, full);
     // The oldest sample in the plot's second column, the newest before its last.
     const model::WallTime from = ColumnStart(oldest, columns) - milliseconds{columns};

@@ -108,7 +108,7 @@ class HistoryChart : public QWidget {
   // edge moves on in whole columns, so that a poll changes only the columns
   // its sample falls into. While the samples held fall short of the span
   // (always with "all"), the view fits them: the oldest at the left edge,
-  // the columns in steps of half again as wide, so that a poll redraws the
+  // the columns in steps of a quarter again as wide, so that a poll redraws the
   // whole plot only when the fit steps and between steps adds a column.
   model::WallTime ViewFrom() const;
   model::WallTime ViewTo() const;

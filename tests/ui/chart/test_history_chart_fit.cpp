@@ -70,7 +70,7 @@ struct FitCase {
 class ChartFit : public testing::TestWithParam<FitCase> {};
 
 // Fitted: the oldest sample in the plot's second column, the newest before
-// the last, the samples across at least half of the plot. Full: the span
+// the last, the samples across three quarters of the plot at least. Full: the span
 // chosen, the newest at the right edge.
 TEST_P(ChartFit, FitsTheSamplesUntilTheyFillTheSpan) {
   const FitCase& c = GetParam();
@@ -83,9 +83,9 @@ TEST_P(ChartFit, FitsTheSamplesUntilTheyFillTheSpan) {
   ASSERT_EQ(rig.chart.ViewTo() - rig.chart.ViewFrom(), std::chrono::milliseconds{w * width});
   const model::WallTime lastColumn = rig.chart.ViewTo() - std::chrono::milliseconds{w};
   EXPECT_LT(h.Newest(), lastColumn) << "the newest before the last column";
-  // Across half of the plot at least, once they outlast the shortest span.
+  // Across three quarters of the plot at least, once they outlast the shortest span.
   if (c.held >= 10s) {
-    EXPECT_GE(h.Newest(), lastColumn - std::chrono::milliseconds{(c.fitted ? width / 2 : 1) * w});
+    EXPECT_GE(h.Newest(), lastColumn - std::chrono::milliseconds{(c.fitted ? width / 4 : 1) * w});
   }
   if (c.fitted) {
     EXPECT_GE(h.Oldest(), rig.chart.ViewFrom() + std::chrono::milliseconds{w});
@@ -181,7 +181,7 @@ TEST(ChartFitSteps, RepaintsTheWholePlotOnlyWhenTheFitSteps) {
   }
   EXPECT_EQ(columnMs, (10 * 60 * 1000 + rig.chart.PlotRect().width() - 1) / rig.chart.PlotRect().width())
       << "the span is full at the end";
-  EXPECT_LE(steps.size(), 12u);
+  EXPECT_LE(steps.size(), 24u);
   // The first poll and the scale's change draw everything too.
   EXPECT_LE(watch.whole, static_cast<int>(steps.size()) + 3) << "of " << watch.paints << " paints";
   EXPECT_EQ(0, DifferingFromTheChartDrawnWhole(rig.chart));

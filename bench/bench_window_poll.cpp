@@ -163,6 +163,32 @@ void PollPaintedMaximized24h(benchmark::State& state, int events) {
   state.counters["events_in_view"] = static_cast<double>(rig.form.Chart->Markers().size());
   state.SetItemsProcessed(state.iterations());
 }
+// The first 40 minutes after a start, maximized, the default span of an
+// hour: every poll of them with the repaint it causes, those that step the
+// view's fit to the samples included. chart_pixels_per_poll tells how much
+// of the chart a poll repaints on average.
+void BM_WindowPollPaintedMaximizedFirstMinutes(benchmark::State& state) {
+  WindowRig rig;
+  rig.form.showMaximized();
+  while (!rig.form.Chart->isVisible()) QCoreApplication::processEvents();
+  PaintCounter counter;
+  rig.form.Chart->installEventFilter(&counter);
+  rig.Poll();
+  QCoreApplication::processEvents();
+  counter.paints = 0;
+  counter.pixels = 0;
+  for (auto _ : state) {
+    rig.Poll();
+    QCoreApplication::processEvents();
+  }
+  const auto polls = static_cast<double>(state.iterations());
+  state.counters["chart_paints_per_poll"] = counter.paints / polls;
+  state.counters["chart_pixels_per_poll"] = static_cast<double>(counter.pixels) / polls;
+  state.counters["chart_width"] = rig.form.Chart->width();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindowPollPaintedMaximizedFirstMinutes)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
 void BM_WindowPollPaintedMaximized24h(benchmark::State& state) { PollPaintedMaximized24h(state, 0); }
 BENCHMARK(BM_WindowPollPaintedMaximized24h)->Unit(benchmark::kMicrosecond);
 // With 60 of the log's events marked over the day in view.

@@ -21,6 +21,8 @@ constexpr std::uint8_t kBlockEntry = 0;
 constexpr std::uint8_t kGapEntry = 1;
 constexpr std::uint8_t kGapRunEnd = 2;
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+// The marks shaded over the whole height of a column.
+constexpr std::uint8_t kShades = mark::kWarning | mark::kFault;
 
 // The voltages a minute keeps, in the order of Minute::low and high.
 constexpr std::array<Series, 6> kMinuteVoltages = {Series::Cell1, Series::Cell2, Series::Cell3,
@@ -552,6 +554,48 @@ bool History::SampleBefore(Position at) const {
 }
 
 void History::Decimate(WallTime from, WallTime to, std::size_t columns, ColumnView& out) const {
+  DecimateColumns(from, to, columns, out);
+  JoinShades(from, to, out);
+}
+
+std::uint8_t History::ShadesBefore(Position at) const {
+  if (chunks_.empty() || (at.chunk == 0 && at.index == frontIndex_)) return 0;
+  const Chunk& chunk = at.chunk >= chunks_.size() ? *chunks_.back()
+                       : at.index == 0            ? *chunks_[at.chunk - 1]
+                                                  : *chunks_[at.chunk];
+  const std::size_t i = at.chunk >= chunks_.size() || at.index == 0 ? chunk.size - 1 : at.index - 1;
+  return chunk.isGap[i] ? 0 : chunk.marks[i] & kShades;
+}
+
+void History::JoinShades(WallTime from, WallTime to, ColumnView& out) const {
+  if (!any_ || out.columns == 0) return;
+  // What the block just before the span carries, when nothing lies between.
+  std::uint8_t carried = fullCount_ > 0 ? ShadesBefore(FirstAtOrAfter(from)) : 0;
+  std::size_t emptySince = 0;  // the first column after the last one with samples
+  auto shade = [&](std::size_t last, std::uint8_t shades) {
+    for (std::size_t c = emptySince; c < last; ++c) out.marks[c] |= shades;
+  };
+  for (std::size_t c = 0; c < out.columns; ++c) {
+    if (out.filled[c]) {
+      if (out.joined[c]) shade(c, carried & out.marks[c]);
+      carried = out.marks[c] & kShades;
+      emptySince = c + 1;
+    } else if (out.gap[c] || out.absent[c] != Hole::None) {
+      carried = 0;
+      emptySince = c + 1;
+    }
+  }
+  // The block just after the span, when it directly follows the last one.
+  if (carried == 0 || emptySince >= out.columns || fullCount_ == 0) return;
+  if (OnTimeline(to) <= TimeAt({0, frontIndex_})) return;  // minutes may lie between
+  const Position after = FirstAtOrAfter(to);
+  if (after.chunk >= chunks_.size()) return;
+  const Chunk& chunk = *chunks_[after.chunk];
+  if (chunk.isGap[after.index] || !SampleBefore(after)) return;
+  shade(out.columns, carried & chunk.marks[after.index]);
+}
+
+void History::DecimateColumns(WallTime from, WallTime to, std::size_t columns, ColumnView& out) const {
   out.columns = columns;
   for (auto& series : out.low) series.assign(columns, kNone);
   for (auto& series : out.high) series.assign(columns, kNone);

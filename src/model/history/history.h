@@ -27,8 +27,9 @@
 //
 // A time when nothing polled at all is an absence, told apart from a gap
 // without replies: the program was not running (between two sessions of the
-// bench log), or it polled another adapter. An absence is a span of its own
-// kind; nothing is joined across it either.
+// bench log), or it polled another adapter, or its polls paused for a
+// settings read or write. An absence is a span of its own kind; nothing is
+// joined across it either.
 //
 // The past read back from the bench log is built in a history of its own
 // (minutes first, then polls) and put before the polls of this run in one
@@ -70,8 +71,16 @@ inline constexpr std::uint8_t kFault = 0x20;
 std::uint8_t SampleMarks(const protocol::TStatusBlock& block);
 
 // What kind of hole a time is: polled without a reply (a gap), or not polled
-// at all because the program was not running, or ran on another adapter.
-enum class Hole : std::uint8_t { None = 0, NoReply = 1, NotRunning = 2, OtherAdapter = 3 };
+// at all because the program was not running, or ran on another adapter, or
+// its polls paused while the window read or wrote the settings.
+enum class Hole : std::uint8_t {
+  None = 0,
+  NoReply = 1,
+  NotRunning = 2,
+  OtherAdapter = 3,
+  SettingsRead = 4,
+  SettingsWrite = 5
+};
 
 // A minute as the bench log keeps it: polls and replies, whether its first
 // reply directly follows a reply, and the extremes in mV (cells 1 to 4,
@@ -102,8 +111,8 @@ struct ColumnView {
   std::vector<std::uint8_t> joined;
   // 1 where at least one sample fell into the column.
   std::vector<std::uint8_t> filled;
-  // The absence (Hole::NotRunning or Hole::OtherAdapter) that covers the
-  // column, wholly or in part; Hole::None where none does.
+  // The absence (a Hole other than NoReply) that covers the column, wholly
+  // or in part; Hole::None where none does.
   std::vector<Hole> absent;
 };
 
@@ -139,8 +148,8 @@ class History {
   // in order.
   void Append(WallTime time, const protocol::TStatusBlock& block) { Append(PollTime::OnOneClock(time), block); }
   void AppendGap(WallTime time) { AppendGap(PollTime::OnOneClock(time)); }
-  // No poll from `from` to `to`, for the reason `kind` (NotRunning or
-  // OtherAdapter): nothing joins across, and the columns between read as it.
+  // No poll from `from` to `to`, for the reason `kind` (any but None and
+  // NoReply): nothing joins across, and the columns between read as it.
   void AppendAbsence(const PollTime& from, const PollTime& to, Hole kind);
   // A minute read back from the bench log, starting at `start`. Only before
   // any poll at full resolution (false, and nothing kept, after one) and in
@@ -176,6 +185,10 @@ class History {
 
   // Min and max per column over [from, to), split into `columns` equal slices.
   // `out` is reused, so that a repaint allocates nothing once it has run.
+  // A warning or fault reads as one period from its first poll to its last:
+  // the columns without samples between two polls that both carry it, with
+  // nothing between them, carry it too (polls lie columns apart when zoomed
+  // in). The blocks just before and after the span count as neighbours.
   void Decimate(WallTime from, WallTime to, std::size_t columns, ColumnView& out) const;
 
   // Every full-resolution block with its time in [from, to], oldest first;
@@ -233,6 +246,12 @@ class History {
   std::int64_t RunStart(Position end) const;
   // Whether the entry just before `at` is a block (a folded one if `at` is the first).
   bool SampleBefore(Position at) const;
+  // Decimate's columns, and then its periods carried across empty columns.
+  void DecimateColumns(WallTime from, WallTime to, std::size_t columns, ColumnView& out) const;
+  void JoinShades(WallTime from, WallTime to, ColumnView& out) const;
+  // The warning and fault marks of the full-resolution block just before
+  // `at` (none for a poll without one, or when that lies among the minutes).
+  std::uint8_t ShadesBefore(Position at) const;
 
   std::deque<std::unique_ptr<Chunk>> chunks_;
   std::size_t frontIndex_ = 0;  // first live entry of chunks_.front()

@@ -192,6 +192,9 @@ struct TimeAxis {
   }
 };
 
+// A pause's tint: a cyan that no series, band or shade uses.
+const QColor kPauseTint(0x17, 0xBE, 0xCF);
+
 // Opaque colours blended over the pane's background, so that every pixel
 // of the plot is a plain store.
 struct PlotColours {
@@ -202,6 +205,7 @@ struct PlotColours {
         fault(Blend(base, ErrorColour(pal), kChartShadeAmount).rgb()),
         gap(Blend(base, pal.color(QPalette::Mid), kChartShadeAmount).rgb()),
         absent(Blend(base, pal.color(QPalette::Window), 0.5).rgb()),
+        pause(Blend(base, kPauseTint, kChartShadeAmount).rgb()),
         hatch(Blend(base, pal.color(QPalette::Mid), 0.6).rgb()),
         grid(Blend(base, pal.color(QPalette::Mid), 0.45).rgb()) {}
   QColor base;
@@ -210,6 +214,7 @@ struct PlotColours {
   QRgb fault;
   QRgb gap;
   QRgb absent;  // no poll at all: the program not running, or on another adapter
+  QRgb pause;   // no poll while the settings were read or written
   QRgb hatch;
   QRgb grid;
 };
@@ -250,7 +255,9 @@ class PlotDrawing {
   }
 
   // Columns without a poll at all, hatched apart from a gap without replies:
-  // lines rising for "not running", falling for another adapter.
+  // lines rising for "not running", falling for another adapter. A pause for
+  // the settings is a plain tint of its own: it lasts seconds, too few
+  // columns for a hatch to show at most spans.
   void HatchAbsences(const QRect& rect, const ColumnRuns& runs, const model::ColumnView& v, const TimeAxis& axis,
                      const PlotColours& colours) {
     const long long columnMs = std::max(1LL, (axis.toMs - axis.fromMs) / std::max(1, n_));
@@ -267,6 +274,10 @@ class PlotDrawing {
         while (c < runLast && !v.filled[c] && v.absent[c] == kind) ++c;
         const QRect band(rect.left() + static_cast<int>(first), rect.top(), static_cast<int>(c - first),
                          rect.height());
+        if (kind == model::Hole::SettingsRead || kind == model::Hole::SettingsWrite) {
+          Fill(band, rect, colours.pause);
+          continue;
+        }
         Fill(band, rect, colours.absent);
         for (const QRect& clip : *drawn_) {
           canvas_.Hatch(band, rect.intersected(clip), colours.hatch, phase, kind == model::Hole::NotRunning);

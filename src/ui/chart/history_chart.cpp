@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -11,14 +12,18 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageWriter>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -34,15 +39,32 @@ using namespace std::chrono_literals;
 constexpr milliseconds kShortestSpan = 10s;
 constexpr milliseconds kLongestSpan = std::chrono::days{31};
 
+// Whole milliseconds per column, enough for `span` over `columns`.
+long long ColumnMsFor(milliseconds span, int columns) {
+  const long long count = std::max(1, columns);
+  return std::max(1LL, (span.count() + count - 1) / count);
+}
+
+// The start of the column of `t` on a grid of `w` milliseconds per column.
+model::WallTime ColumnStart(model::WallTime t, long long w) {
+  const long long ms = t.time_since_epoch().count();
+  const long long floored = ms / w - ((ms % w != 0 && ms < 0) ? 1 : 0);
+  return model::WallTime{milliseconds{floored * w}};
+}
+
 struct SpanChoice {
   const char* label;
   milliseconds span;
+  const char* tip;
+  Qt::Key key;  // with Ctrl
 };
-constexpr std::array<SpanChoice, 5> kSpanChoices = {{{"10 min", 10min},
-                                                     {"1 h", 1h},
-                                                     {"8 h", 8h},
-                                                     {"24 h", 24h},
-                                                     {"All", HistoryChart::kAll}}};
+constexpr std::array<SpanChoice, 5> kSpanChoices = {{{"10 min", 10min, "The last 10 minutes", Qt::Key_1},
+                                                     {"1 h", 1h, "The last hour", Qt::Key_2},
+                                                     {"8 h", 8h, "The last 8 hours", Qt::Key_3},
+                                                     {"24 h", 24h, "The last 24 hours", Qt::Key_4},
+                                                     {"All", HistoryChart::kAll, "Every sample held", Qt::Key_5}}};
+
+QKeySequence SpanKey(const SpanChoice& choice) { return QKeySequence(Qt::CTRL | choice.key); }
 
 }  // namespace
 
@@ -55,7 +77,41 @@ HistoryChart::HistoryChart(Services services, QWidget* parent) : QWidget(parent)
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   CreateSpanButtons();
+  CreateMenuKeys();
   hide();  // until the window has room for it
+}
+
+void HistoryChart::CreateMenuKeys() {
+  // Only while the pointer is over the chart: elsewhere the keys open the
+  // menu of the control that has the focus.
+  for (const QKeySequence& key : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setEnabled(false);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      const QPoint pointer = mapFromGlobal(QCursor::pos());
+      const QPoint at = rect().contains(pointer) ? pointer : PlotRect().center();
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+      contextMenuEvent(&event);
+    });
+    menuKeys_.push_back(shortcut);
+  }
+}
+
+void HistoryChart::EnableMenuKeys(bool enabled) {
+  for (QShortcut* shortcut : menuKeys_) shortcut->setEnabled(enabled);
+}
+
+void HistoryChart::AddSpanActions(QMenu& menu) {
+  for (std::size_t i = 0; i < kSpanChoices.size(); ++i) {
+    QAbstractButton* button = spanButtons_->button(static_cast<int>(i));
+    QAction* action = menu.addAction(QString::fromLatin1(kSpanChoices[i].tip));
+    action->setShortcut(SpanKey(kSpanChoices[i]));
+    action->setCheckable(true);
+    action->setChecked(button->isChecked());
+    connect(action, &QAction::triggered, button, &QAbstractButton::click);
+  }
+  menu.addSeparator();
 }
 
 void HistoryChart::CreateSpanButtons() {
@@ -65,7 +121,15 @@ void HistoryChart::CreateSpanButtons() {
     auto* button = new QToolButton(this);
     button->setText(QString::fromLatin1(kSpanChoices[i].label));
     button->setCheckable(true);
+    // Reached by its shortcut while the window is active, never by Tab: the
+    // window's tab order stays its five controls.
     button->setFocusPolicy(Qt::NoFocus);
+    const QKeySequence key = SpanKey(kSpanChoices[i]);
+    button->setToolTip(QStringLiteral("%1 (%2)\nChart menu: right-click, or Shift+F10 or the menu key over the chart")
+                           .arg(QString::fromLatin1(kSpanChoices[i].tip), key.toString(QKeySequence::NativeText)));
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
     button->setAutoRaise(true);
     button->adjustSize();
     button->setGeometry(x, 1, std::max(button->width(), 44), kChartStripHeight - 2);
@@ -93,6 +157,9 @@ void HistoryChart::CheckSpanButton() {
 void HistoryChart::Record(const protocol::TStatusBlock* block) { Record(services_.now(), block); }
 
 void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBlock* block) {
+  if (pause_ && lastPoll_ && !history_.Empty()) history_.AppendAbsence(*lastPoll_, time, *pause_);
+  pause_.reset();
+  lastPoll_ = time;
   const bool wasEmpty = history_.Empty();
   const milliseconds offset = history_.WallOffset();
   const model::WallTime newestBefore = history_.Newest();
@@ -120,7 +187,9 @@ void HistoryChart::Record(const model::PollTime& time, const protocol::TStatusBl
   if (wasEmpty || relabelled != 0ms) {
     picture_.Invalidate();
   } else {
-    picture_.NoteNewest(history_.Newest(), history_.Newest());
+    // From the poll before: a warning or fault that goes on shades the
+    // columns between the two (when zoomed in, polls lie columns apart).
+    picture_.NoteNewest(previous, now);
     // Samples folded into their minute move to the minute's start; minutes
     // older than the history keeps drop off.
     if (history_.OldestFullResolution() != oldestFull) {
@@ -237,17 +306,41 @@ void HistoryChart::FollowNewest() {
 }
 
 long long HistoryChart::ColumnMs() const {
-  const long long columns = std::max(1, PlotRect().width());
-  return std::max(1LL, (EffectiveSpan().count() + columns - 1) / columns);
+  if (const auto fitted = FittedColumnMs()) return *fitted;
+  return ColumnMsFor(EffectiveSpan(), PlotRect().width());
+}
+
+std::optional<long long> HistoryChart::FittedColumnMs() const {
+  const int width = PlotRect().width();
+  if (!following_ || history_.Empty() || width < 3) return std::nullopt;
+  // The chosen span's own columns are the last step: once the newest sample
+  // reaches the plot's last column (under the panes' frames) at them, the
+  // view follows it at the right edge. Both views lie on the same column
+  // grid, so that change moves the plot on by a column, as any poll may.
+  const long long full = span_ == kAll ? std::numeric_limits<long long>::max() : ColumnMsFor(span_, width);
+  const model::WallTime oldest = history_.Oldest();
+  const model::WallTime newest = history_.Newest();
+  // Samples that fill the span at its own columns need no steps tried: the
+  // common case, looked at several times a poll.
+  if (span_ != kAll && newest >= ColumnStart(oldest, full) + milliseconds{full * (width - 2)}) return std::nullopt;
+  for (long long w = ColumnMsFor(kShortestSpan, width);; w += std::max(1LL, w / 4)) {
+    const long long columns = std::min(w, full);
+    // The oldest sample in the plot's second column, the newest before its last.
+    const model::WallTime from = ColumnStart(oldest, columns) - milliseconds{columns};
+    if (newest < from + milliseconds{columns * (width - 1)}) return columns;
+    if (columns == full) return std::nullopt;
+  }
 }
 
 milliseconds HistoryChart::EffectiveSpan() const {
+  if (const auto fitted = FittedColumnMs()) return milliseconds{*fitted * std::max(1, PlotRect().width())};
   if (span_ != kAll) return span_;
   return std::max<milliseconds>(10min, history_.Newest() - history_.Oldest());
 }
 
 model::WallTime HistoryChart::ViewTo() const {
   if (!following_) return end_;
+  if (const auto fitted = FittedColumnMs()) return ViewFrom() + milliseconds{*fitted * PlotRect().width()};
   // Past the newest sample, so that it is in view, on a whole column, and a
   // column more: the plot's last column lies under the panes' frames.
   const long long w = ColumnMs();
@@ -257,15 +350,18 @@ model::WallTime HistoryChart::ViewTo() const {
 }
 
 model::WallTime HistoryChart::ViewFrom() const {
+  if (following_) {
+    if (const auto fitted = FittedColumnMs()) return ColumnStart(history_.Oldest(), *fitted) - milliseconds{*fitted};
+  }
   return ViewTo() - milliseconds{ColumnMs() * std::max(1, PlotRect().width())};
 }
 
 void HistoryChart::SetViewEnd(model::WallTime end) {
-  const model::WallTime newest = history_.Newest() + 1ms;
-  if (end >= newest) {
-    following_ = true;
-    return;
-  }
+  // A view fitted to the samples ends beyond the newest: only an end short
+  // of that leaves it.
+  following_ = true;
+  const model::WallTime followed = FittedColumnMs() ? ViewTo() : history_.Newest() + 1ms;
+  if (end >= followed) return;
   following_ = false;
   // Never further back than the oldest sample at the right edge.
   end_ = std::max(end, history_.Oldest() + 1ms);
@@ -338,7 +434,7 @@ void HistoryChart::AddLoggedEvents(std::vector<ChartEvent> events) {
 }
 
 void HistoryChart::ShowAt(model::WallTime time) {
-  if (span_ == kAll) span_ = EffectiveSpan();
+  if (span_ == kAll || FittedColumnMs()) span_ = EffectiveSpan();
   // Near the newest sample the view follows it, the time in view; else it
   // may lie before the oldest sample held or after the newest (an event of
   // another run).
@@ -377,7 +473,8 @@ void HistoryChart::mouseMoveEvent(QMouseEvent* event) {
   if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
     const int dx = at.x() - dragFrom_->x();
     const double msPerPx = static_cast<double>(EffectiveSpan().count()) / std::max(1, PlotRect().width());
-    if (span_ == kAll) span_ = EffectiveSpan();  // a pan leaves "all"
+    // A pan leaves "all" and a view fitted to the samples, at the span they showed.
+    if (dx != 0 && (span_ == kAll || FittedColumnMs())) span_ = EffectiveSpan();
     SetViewEnd(dragEnd_ - milliseconds{static_cast<long long>(dx * msPerPx)});
     CheckSpanButton();
   }
@@ -389,13 +486,19 @@ void HistoryChart::mouseReleaseEvent(QMouseEvent*) { dragFrom_.reset(); }
 
 void HistoryChart::mouseDoubleClickEvent(QMouseEvent*) { FollowNewest(); }
 
+void HistoryChart::enterEvent(QEnterEvent*) { EnableMenuKeys(true); }
+
+void HistoryChart::hideEvent(QHideEvent*) { EnableMenuKeys(false); }
+
 void HistoryChart::leaveEvent(QEvent*) {
+  EnableMenuKeys(false);
   hoverX_.reset();
   update();
 }
 
 void HistoryChart::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
+  AddSpanActions(menu);
   QAction* inView = menu.addAction(tr("Save samples in view as CSV..."));
   QAction* all = menu.addAction(tr("Save all samples as CSV..."));
   QAction* png = menu.addAction(tr("Save chart as PNG..."));

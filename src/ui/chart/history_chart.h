@@ -14,9 +14,13 @@
 //
 // Mouse: the wheel zooms the time axis around the pointer, a drag pans, a
 // double-click follows the newest sample again, hovering reads out every
-// series. The buttons above choose the span; the context menu saves CSV or
-// PNG, opens the list of events, turns the desktop notifications of warnings
-// and faults off and on, and clears the history.
+// series. The buttons above choose the span; the context menu chooses it
+// too, saves CSV or PNG, opens the list of events, turns the desktop
+// notifications of warnings and faults off and on, and clears the history.
+//
+// Keyboard, while the window is active: Ctrl+1 to Ctrl+5 choose the span;
+// Shift+F10 or the menu key open the context menu while the pointer is over
+// the chart. The span buttons take no focus.
 //
 // The bench log's events stand as small markers on the time axis; hovering
 // near one names it in the read-out. A new event repaints its marker alone.
@@ -25,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QRect>
 #include <QRegion>
@@ -42,6 +47,8 @@
 
 class QButtonGroup;
 class QImage;
+class QMenu;
+class QShortcut;
 class QLabel;
 
 namespace ui {
@@ -78,6 +85,12 @@ class HistoryChart : public QWidget {
 
   const model::History& History() const { return history_; }
 
+  // The polls pause for a settings read or write (`kind` Hole::SettingsRead
+  // or Hole::SettingsWrite): the time from the last poll before to the next
+  // one recorded is that pause, not joined across. A later pause before that
+  // poll names the whole time.
+  void PausePolls(model::Hole kind) { pause_ = kind; }
+
   // The past read back from the bench log, put before this run's polls in
   // one step; `past` is left empty. False (and nothing changed) once this
   // run's own polls reach back beyond the full-resolution span.
@@ -100,7 +113,10 @@ class HistoryChart : public QWidget {
   // The times at the left and right edge of the plot. The span is a whole
   // number of milliseconds per pixel column, and while following the right
   // edge moves on in whole columns, so that a poll changes only the columns
-  // its sample falls into.
+  // its sample falls into. While the samples held fall short of the span
+  // (always with "all"), the view fits them: the oldest at the left edge,
+  // the columns in steps of a quarter again as wide, so that a poll redraws the
+  // whole plot only when the fit steps and between steps adds a column.
   model::WallTime ViewFrom() const;
   model::WallTime ViewTo() const;
 
@@ -157,16 +173,27 @@ class HistoryChart : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void CreateSpanButtons();
+  // Shift+F10 and the menu key open the context menu while the pointer is over the chart.
+  void CreateMenuKeys();
+  void EnableMenuKeys(bool enabled);
+  // The span choices at the menu's top, with their shortcuts.
+  void AddSpanActions(QMenu& menu);
   void CheckSpanButton();
   bool CanBeSeen() const;
   // Keeps the view inside what is held and follows when it reaches the newest.
   void SetViewEnd(model::WallTime end);
+  // The span in view: the one chosen, or the samples' when fitted to them.
   std::chrono::milliseconds EffectiveSpan() const;
+  // While following, the milliseconds per column of the view fitted to the
+  // samples; none once they fill the span chosen.
+  std::optional<long long> FittedColumnMs() const;
   // Milliseconds per pixel column of the plot.
   long long ColumnMs() const;
   void PaintReadOut(QPainter& painter, int column);
@@ -180,6 +207,9 @@ class HistoryChart : public QWidget {
   ChartPicture picture_{history_};
   // A poll was recorded since the last repaint.
   bool unpaintedPoll_ = false;
+  // The clocks of the last poll recorded, and a pause since.
+  std::optional<model::PollTime> lastPoll_;
+  std::optional<model::Hole> pause_;
   // The first time in view of the plot on screen: at the last repaint, or
   // as the last poll moved it on.
   model::WallTime shownFrom_{};
@@ -190,6 +220,7 @@ class HistoryChart : public QWidget {
   std::optional<QPoint> dragFrom_;
   model::WallTime dragEnd_{};
   QButtonGroup* spanButtons_ = nullptr;
+  std::vector<QShortcut*> menuKeys_;  // children of the chart
   QLabel* notice_ = nullptr;  // made with the first notice
   ChartEvents events_;
   std::function<void()> openEventList_;

@@ -61,6 +61,10 @@ void HistoryChart::PaintReadOut(QPainter& painter, int column) {
     rows << QStringLiteral("Not running");
   } else if (absent == model::Hole::OtherAdapter) {
     rows << QStringLiteral("Another adapter");
+  } else if (absent == model::Hole::SettingsRead) {
+    rows << QStringLiteral("Polls paused for a settings read");
+  } else if (absent == model::Hole::SettingsWrite) {
+    rows << QStringLiteral("Polls paused for a settings write");
   } else if (found < 0) {
     rows << QStringLiteral("No sample");
   } else {

@@ -6,6 +6,7 @@
 #include "ui/tables/settings_feedback.h"
 #include "ui/tables/settings_questions.h"
 #include "ui/tables/table_rows.h"
+#include "ui/chart/history_chart.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
@@ -27,6 +28,8 @@ void TMainForm::ReadSettingsButtonClick() {
   model::SettingsReadOutcome outcome;
   {
     const ExchangeGuard::Running exchange = exchangeGuard_->Begin("read");
+    // The chart shows the time without polls as this pause, not as a line.
+    Chart->PausePolls(model::Hole::SettingsRead);
     outcome = ReadSettings();
   }
   if (outcome.Succeeded() && factorsSettled) readingFactors_ = requestedWithFactors_ = heldFactors_;

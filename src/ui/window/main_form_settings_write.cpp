@@ -8,6 +8,7 @@
 #include "model/settings/settings_texts.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_questions.h"
+#include "ui/chart/history_chart.h"
 #include "ui/window/main_form.h"
 
 namespace ui {
@@ -34,6 +35,8 @@ void TMainForm::WriteSettingsButtonClick() {
   std::optional<std::string> problem;
   {
     const ExchangeGuard::Running exchange = exchangeGuard_->Begin("write");
+    // The chart shows the time without polls as this pause, not as a line.
+    Chart->PausePolls(model::Hole::SettingsWrite);
     try {
       problem = WriteSettings();
     } catch (...) {

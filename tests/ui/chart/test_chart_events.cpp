@@ -146,7 +146,8 @@ TEST(ChartEvents, ANewEventRepaintsItsMarkerAloneAndAPollDrawsTheMarkersOfItsCol
     chart.Record(model::PollTime::OnOneClock(t), &block);
     QCoreApplication::processEvents();
   };
-  for (int i = 0; i < 100; ++i) poll();
+  // More than the span: the view follows the newest at the right edge.
+  for (int i = 0; i < 800; ++i) poll();
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
   poll();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_size_limit.h"
@@ -89,6 +91,37 @@ TEST(HistoryChart, HiddenAndUnpaintedAtDesignSizeOnePaintPerPollMaximized) {
   // Below both groups, above the status bar.
   EXPECT_GT(rig.form.Chart->geometry().top(), rig.form.GroupBox2->geometry().bottom());
   EXPECT_LT(rig.form.Chart->geometry().bottom(), rig.form.StatusBar->geometry().top());
+}
+
+// "Read Settings" and "Write Settings" stop the polls for their exchange:
+// the chart holds that time as a pause of the one or the other, with no
+// line joining the polls either side.
+TEST(HistoryChart, TheSettingsExchangesAreHeldAsPausesOfTheirKind) {
+  FormRig rig;
+  rig.AddAdapter();
+  rig.form.USBTimer->stop();
+  rig.answerYes = true;
+  rig.Ticks(3);
+  rig.form.ReadSettingsButton->click();
+  rig.Ticks(3);
+  rig.form.WriteSettingsButton->click();
+  rig.Ticks(3);
+  const model::History& h = rig.form.Chart->History();
+  model::ColumnView v;
+  constexpr std::size_t kColumns = 4000;
+  h.Decimate(h.Oldest(), h.Newest() + 1ms, kColumns, v);
+  std::vector<model::Hole> pauses;
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    if (v.absent[c] != model::Hole::None && (pauses.empty() || pauses.back() != v.absent[c])) {
+      pauses.push_back(v.absent[c]);
+    }
+  }
+  EXPECT_EQ(pauses, (std::vector<model::Hole>{model::Hole::SettingsRead, model::Hole::SettingsWrite}));
+  int joinedAcross = 0;
+  for (std::size_t c = 1; c < kColumns; ++c) {
+    if (v.filled[c] && v.joined[c] && v.absent[c - 1] != model::Hole::None) ++joinedAcross;
+  }
+  EXPECT_EQ(0, joinedAcross);
 }
 
 // A chart of its own, on a time that the test moves.
@@ -165,10 +198,13 @@ TEST_P(HistoryChartPixels, SpikeAndDipReachTheirPixels) {
   };
   EXPECT_LT(reach(spikeTime).first, pane.top() + pane.height() / 6) << "the spike";
   EXPECT_GT(reach(dipTime).second, pane.bottom() - pane.height() / 6) << "the dip";
-  // The scale is the extremes' own: the other cells, at 3.61 V, lie near the middle.
+  // The scale is the extremes' own: the other cells, at 3.61 V, lie near the
+  // middle, at the newest sample as anywhere.
+  const int newest = plot.left() + static_cast<int>((rig.chart.History().Newest() - rig.chart.ViewFrom()) *
+                                                    plot.width() / span);
   int steady = -1;
   for (int y = pane.top(); y <= pane.bottom() && steady < 0; ++y) {
-    if (image.pixel(plot.right() - 2, y) == ui::HistoryChart::CellColour(4).rgb()) steady = y;
+    if (image.pixel(newest, y) == ui::HistoryChart::CellColour(4).rgb()) steady = y;
   }
   EXPECT_NEAR(pane.center().y(), steady, pane.height() / 8);
 }
@@ -180,22 +216,31 @@ INSTANTIATE_TEST_SUITE_P(Widths, HistoryChartPixels,
                                          PixelCase{"Middle_OneHour", 1000, 1h, 6000}),
                          [](const auto& info) { return info.param.name; });
 
-// The newest sample shows at the right end of the plot, not under the panes'
-// frames: a spike polled last reaches the top of the cells pane there.
+// The newest sample shows, not under the panes' frames: a spike polled last
+// reaches the top of the cells pane at the right end of a full span, and
+// where the samples end in a view fitted to fewer than the span.
 TEST(HistoryChart, ShowsTheNewestSample) {
-  for (const std::chrono::minutes span : {std::chrono::minutes{10}, std::chrono::minutes{24 * 60}}) {
+  for (const auto& [span, polls] : {std::pair{std::chrono::minutes{10}, 800}, std::pair{std::chrono::minutes{10}, 100},
+                                   std::pair{std::chrono::minutes{24 * 60}, 100}}) {
     ChartRig rig;
     rig.chart.resize(800, 400);
     rig.chart.SetSpan(span);
-    for (int i = 0; i < 100; ++i) rig.Poll(3.6f);
+    for (int i = 0; i < polls; ++i) rig.Poll(3.6f);
     rig.Poll(3.3f);
     rig.Poll(3.9f);
     QImage image(rig.chart.size(), QImage::Format_ARGB32);
     rig.chart.render(&image);
     const QRect pane = rig.chart.PaneRect(ui::HistoryChart::Pane::Cells);
     const QRgb cell1 = ui::HistoryChart::CellColour(1).rgb();
+    const auto w = (rig.chart.ViewTo() - rig.chart.ViewFrom()) / rig.chart.PlotRect().width();
+    const int newest =
+        rig.chart.PlotRect().left() + static_cast<int>((rig.chart.History().Newest() - rig.chart.ViewFrom()) / w);
+    ASSERT_LT(newest, pane.right()) << "not under the frame";
+    if (polls * 800ms > span) {
+      EXPECT_GE(newest, pane.right() - 2) << "at the right end";
+    }
     int top = pane.bottom();
-    for (int x = pane.right() - 3; x < pane.right(); ++x) {
+    for (int x = newest - 2; x <= newest; ++x) {
       for (int y = pane.top(); y <= pane.bottom(); ++y) {
         if (image.pixel(x, y) == cell1) top = std::min(top, y);
       }

@@ -143,9 +143,11 @@ TEST(HistoryChartPast, NotRunningAndAnotherAdapterLookApart) {
 }
 
 // The span chosen before the logged past comes in, the past ending hours
-// before this run's first poll: that poll moves the view on by a few hundred
-// columns, and the columns it moves into, not running since the last logged
-// poll, are hatched as they are when drawn afresh.
+// before this run's first poll and longer than the span, so that the view
+// follows the newest sample rather than fitting the samples held: that poll
+// moves the view on by a few hundred columns, and the columns it moves into,
+// not running since the last logged poll, are hatched as they are when drawn
+// afresh.
 TEST(HistoryChartPast, NotRunningHatchedWhenThePollMovesTheViewOn) {
   const model::WallTime runStart = kStart + 5h;
   ui::HistoryChart chart({.separator = [] { return '.'; },
@@ -158,7 +160,7 @@ TEST(HistoryChartPast, NotRunningHatchedWhenThePollMovesTheViewOn) {
   const TStatusBlock block = Block();
   auto at = [](model::WallTime t) { return PollTime::OnOneClock(t); };
   model::History past;
-  for (auto t = 0s; t < 2h; t += 5s) past.Append(at(kStart + t), block);
+  for (std::chrono::seconds t = -23h; t < 2h; t += 5s) past.Append(at(kStart + t), block);
   const model::WallTime lastLogged = kStart + 2h - 5s;
   past.AppendAbsence(at(lastLogged), at(runStart), Hole::NotRunning);
   ASSERT_TRUE(chart.TakeLoggedPast(past));

@@ -56,7 +56,8 @@ constexpr const char* kFooterNotes =
     "  1  controller or link failure: no reply, settings not read or not stored as sent,\n"
     "     the adapter cannot be opened or is in use by another program; a calibration\n"
     "     whose check failed or did not complete (its factors stay written); log check: damaged\n"
-    "  2  bad input or usage; nothing was sent to the controller; for log: a bad time, an unknown\n"
+    "  2  bad input or usage; nothing was sent to the controller; settings that break a rule\n"
+    "     (settings write and set: read, nothing written); for log: a bad time, an unknown\n"
     "     session or ID, no log file, a file that cannot be read or written\n"
     "  3  no adapter found\n";
 

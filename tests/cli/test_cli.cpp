@@ -645,6 +645,29 @@ TEST_F(CliTest, CalibrateUsesTheHeldFactorsAndWritesThemVerified) {
     EXPECT_EQ(controller.settings.bytes[i], before.bytes[i]) << i;
 }
 
+// Each row is the stack of cells the meter read, as the check names it
+// after a write, beside the factor of the cell that the row gives.
+TEST_F(CliTest, CalibrateNamesEachRowByWhatTheMeterRead) {
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1"}), 0) << err.str();
+  std::vector<std::string> lines;
+  std::istringstream stream(out.str());
+  for (std::string line; std::getline(stream, line);) lines.push_back(line.substr(0, 54));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Quantity   Measured, V  Reading, V  Factor of  Old fac",
+                       "cell 1          3.2000      3.1500  cell 1         2.0",
+                       "cells 1-2       6.7000      6.6500  cell 2         3.0",
+                       "cells 1-3       9.8500      9.9000  cell 3         4.0",
+                       "battery        13.1000     13.2000  cell 4         5.0",
+                   }));
+
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1", "--format", "json"}), 0) << err.str();
+  const auto record = nlohmann::json::parse(out.str());
+  EXPECT_EQ(record["cells"][1]["cell"], 2);
+  EXPECT_EQ(record["cells"][1]["quantity"], "cells 1-2");
+  EXPECT_EQ(record["cells"][3]["quantity"], "battery");
+}
+
 TEST_F(CliTest, CalibrateWithNoReadingsSaysWhy) {
   AddAdapter(controller);
   controller.status = TStatusBlock{};

@@ -16,7 +16,7 @@
 #include "cli/exit_status.h"
 #include "cli/log/log_target.h"
 #include "cli/output/standard_output.h"
-#include "cli/publish/broker_address.h"
+#include "cli/parse_error_text.h"
 #include "cli/publish/publish_command.h"
 #include "cli/version.h"
 
@@ -81,7 +81,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   bool demo = false;
   bool quiet = false;
   std::string format = "text";
-  app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
+  app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)")
+      ->type_name("PATH");
   app.add_flag("--demo", demo,
                "a simulated controller instead of an adapter; its settings are kept between runs in "
                "demo-controller.json in the user's state folder");
@@ -115,13 +116,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version, environment.out, environment.err);
   } catch (const CLI::ParseError& error) {
-    std::string message = error.what();
-    // An unknown subcommand is left over rather than named by the parser.
-    const auto leftOver = app.remaining();
-    // A stray address may carry a password: it is not echoed.
-    if (!leftOver.empty()) message = "unknown subcommand or argument \"" + MaskedAddress(leftOver.front()) + "\"";
-    environment.err << "uvra-cli: " << (message.empty() ? error.get_name() : message)
-                    << " (uvra-cli --help for the usage)\n";
+    environment.err << "uvra-cli: " << ParseErrorText(error, app) << '\n';
     return kBadInput;
   }
 

@@ -480,6 +480,54 @@ TEST_F(CliTest, SettingsWriteFromAFileOrTheLogKeepsTheRules) {
   EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
+// The parser's own complaints read as the program's: the option or
+// subcommand, what it takes, the value given, and the help to read.
+TEST_F(CliTest, ParserComplaintsNameTheOptionAndWhatItTakes) {
+  AddAdapter(controller);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"status", "--interval", "abc"}, "--interval takes seconds, not \"abc\" (uvra-cli status --help for the usage)"},
+      {{"status", "--interval"}, "--interval needs seconds after it (uvra-cli status --help for the usage)"},
+      {{"status", "--count", "0"},
+       "--count takes a whole number from 1 to 1000000000, not \"0\" (uvra-cli status --help for the usage)"},
+      {{"status", "-n", "1.5"},
+       "--count takes a whole number from 1 to 1000000000, not \"1.5\" (uvra-cli status --help for the usage)"},
+      {{"status", "-n", "3", "-n", "4"}, "--count is given more than once (uvra-cli status --help for the usage)"},
+      {{"calibrate", "--measured", "3.3,6.6,9.9,13.2", "--tolerance", "0"},
+       "--tolerance takes a number from 0.001 to 1000, not \"0\" (uvra-cli calibrate --help for the usage)"},
+      {{"calibrate"}, "calibrate needs --measured V1,V2,V3,V4 (uvra-cli calibrate --help for the usage)"},
+      {{"calibrate", "--measured"}, "--measured needs V1,V2,V3,V4 after it (uvra-cli calibrate --help for the usage)"},
+      {{"log", "show", "--session", "x"},
+       "--session takes an ID (a whole number), not \"x\" (uvra-cli log show --help for the usage)"},
+      {{"log", "settings", "x"},
+       "log settings ID takes an ID (a whole number), not \"x\" (uvra-cli log settings --help for the usage)"},
+      {{"log", "prune", "--keep-samples", "0"},
+       "--keep-samples takes whole days from 1 to 36500, not \"0\" (uvra-cli log prune --help for the usage)"},
+      {{"log", "backup"}, "log backup needs FILE (uvra-cli log backup --help for the usage)"},
+      {{"settings", "set"}, "settings set needs KEY=VALUE (uvra-cli settings set --help for the usage)"},
+      {{"settings", "write", "board.json", "--from-log", "3"},
+       "FILE and --from-log exclude each other (uvra-cli settings write --help for the usage)"},
+      {{"--format", "xml", "status"},
+       "--format takes text, json, csv, influx or prometheus, not \"xml\" (uvra-cli status --help for the usage)"},
+      {{"--device"}, "--device needs PATH after it (uvra-cli --help for the usage)"},
+      {{}, "a subcommand is needed: list, status, settings, calibrate, records, log"},
+      {{"settings"}, "settings needs a subcommand: read, write or set (uvra-cli settings --help for the usage)"},
+      {{"status", "--bogus"}, "unknown subcommand or argument \"--bogus\" (uvra-cli status --help for the usage)"},
+      {{"status", "mqtt://u:secret@host"},
+       "unknown subcommand or argument \"mqtt://u:***@host\" (uvra-cli status --help for the usage)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_EQ(ErrLine().rfind("uvra-cli: " + c.line, 0), 0u) << err.str();
+    EXPECT_TRUE(out.str().empty()) << out.str();
+  }
+  ExpectUntouched();
+}
+
 TEST_F(CliTest, WriteThatTheControllerDidNotStoreNamesTheRow) {
   AddAdapter(controller);
   // The controller keeps the old third byte of Warning Cell Voltage.

@@ -285,7 +285,7 @@ class CalibrateCommand final : public Command {
     command_ = parent.add_subcommand(
         "calibrate",
         "new calibration factors from voltages measured with a meter (cell 1, cells 1-2, cells 1-3, battery)");
-    command_->add_option("--measured", measuredList_, "V1,V2,V3,V4 in volts")->required();
+    command_->add_option("--measured", measuredList_, "V1,V2,V3,V4 in volts")->required()->type_name("V1,V2,V3,V4");
     command_->add_flag("--write", options_.write,
                        "write the new factors to the controller, verified, then check them");
     command_->add_option("--max-deviation", options_.maxDeviationPercent,

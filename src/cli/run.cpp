@@ -16,7 +16,7 @@
 #include "cli/exit_status.h"
 #include "cli/log/log_target.h"
 #include "cli/output/standard_output.h"
-#include "cli/publish/broker_address.h"
+#include "cli/parse_error_text.h"
 #include "cli/publish/publish_command.h"
 #include "cli/version.h"
 
@@ -32,8 +32,8 @@ constexpr const char* kFooter =
     "  uvra-cli status [--watch] [--interval SECONDS] [--count N] [--format text|json|csv|influx|prometheus]\n"
     "                 [-o FILE]   (prometheus: FILE replaced whole with each block)\n"
     "  uvra-cli settings read [--format text|json] [-o FILE]\n"
-    "  uvra-cli settings write FILE|-|--from-log ID\n"
-    "  uvra-cli settings set KEY=VALUE...\n"
+    "  uvra-cli settings write FILE|-|--from-log ID [--force]\n"
+    "  uvra-cli settings set KEY=VALUE... [--force]\n"
     "  uvra-cli calibrate --measured V1,V2,V3,V4 [--max-deviation PERCENT]\n"
     "                     [--write [--no-check] [--samples N] [--tolerance MV]]\n"
     "                     [--record FILE [--operator TEXT] [--meter TEXT]]\n"
@@ -56,7 +56,8 @@ constexpr const char* kFooterNotes =
     "  1  controller or link failure: no reply, settings not read or not stored as sent,\n"
     "     the adapter cannot be opened or is in use by another program; a calibration\n"
     "     whose check failed or did not complete (its factors stay written); log check: damaged\n"
-    "  2  bad input or usage; nothing was sent to the controller; for log: a bad time, an unknown\n"
+    "  2  bad input or usage; nothing was sent to the controller; settings that break a rule\n"
+    "     (settings write and set: read, nothing written); for log: a bad time, an unknown\n"
     "     session or ID, no log file, a file that cannot be read or written\n"
     "  3  no adapter found\n";
 
@@ -80,7 +81,8 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   bool demo = false;
   bool quiet = false;
   std::string format = "text";
-  app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)");
+  app.add_option("--device", device, "the adapter at this device path (default: the first found; see list)")
+      ->type_name("PATH");
   app.add_flag("--demo", demo,
                "a simulated controller instead of an adapter; its settings are kept between runs in "
                "demo-controller.json in the user's state folder");
@@ -114,13 +116,7 @@ int Run(const std::vector<std::string>& args, Environment& environment) {
   } catch (const CLI::CallForVersion& version) {
     return app.exit(version, environment.out, environment.err);
   } catch (const CLI::ParseError& error) {
-    std::string message = error.what();
-    // An unknown subcommand is left over rather than named by the parser.
-    const auto leftOver = app.remaining();
-    // A stray address may carry a password: it is not echoed.
-    if (!leftOver.empty()) message = "unknown subcommand or argument \"" + MaskedAddress(leftOver.front()) + "\"";
-    environment.err << "uvra-cli: " << (message.empty() ? error.get_name() : message)
-                    << " (uvra-cli --help for the usage)\n";
+    environment.err << "uvra-cli: " << ParseErrorText(error, app) << '\n';
     return kBadInput;
   }
 

@@ -21,6 +21,7 @@
 
 #include "cli/publish/publish_options.h"
 #include "cli/run.h"
+#include "cli/settings/settings_fields.h"
 #include "fake_controller.h"
 #include "state_folder.h"
 #include "link/usb.h"
@@ -29,6 +30,7 @@
 #include "protocol/byte_fields.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
+#include "settings_rule_cases.h"
 
 namespace {
 
@@ -302,7 +304,7 @@ TEST_F(CliTest, SettingsFileRoundTripChangesOnlyWhatTheFileChanges) {
 
   nlohmann::json document;
   std::ifstream(file) >> document;
-  document["settings"][0]["value"] = 3.9;       // Warning Cell Voltage
+  document["settings"][0]["value"] = 3.55;       // Warning Cell Voltage
   document["settings"][5]["value"] = 55;        // Fault Battery Temperature
   document["settings"].erase(7);                // Maximum Balancing Cycle Duration: left as it is
   std::ofstream(file) << document.dump(2);
@@ -311,11 +313,11 @@ TEST_F(CliTest, SettingsFileRoundTripChangesOnlyWhatTheFileChanges) {
   ASSERT_EQ(Run({"settings", "write", file.string()}), 0) << err.str();
   std::filesystem::remove(file);
   TSettingsBlock expected = before;
-  protocol::WriteSingle(expected.bytes, TSettingsBlock::kWarningCellVoltage, 3.9f);
+  protocol::WriteSingle(expected.bytes, TSettingsBlock::kWarningCellVoltage, 3.55f);
   expected.bytes[TSettingsBlock::kFaultTemperature] = 55;
   EXPECT_EQ(controller.settings.bytes, expected.bytes);
   EXPECT_EQ(out.str(),
-            "Warning Cell Voltage, V: 3.5000 -> 3.9000\n"
+            "Warning Cell Voltage, V: 3.5000 -> 3.5500\n"
             "Fault Battery Temperature, \u00B0C: 50 -> 55\n"
             "Settings written and verified.\n");
   EXPECT_EQ(controller.Count(0x55), TSettingsBlock::kSize + 1);  // 47 byte commands and the end
@@ -394,6 +396,138 @@ TEST_F(CliTest, BadInputSendsNothing) {
   EXPECT_EQ(controller.settings.bytes, ExampleSettings().bytes);
 }
 
+// Lines of `text` that start with `lead`.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& lead) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.rfind(lead, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The settings rules, as the window asks about them: refused by name with
+// nothing written, then written with --force, which names what it overrides.
+TEST_F(CliTest, SettingsThatCanNeverBeRightAreRefusedByRuleUnlessForced) {
+  AddAdapter(controller);
+  for (const testsupport::SettingsRuleCase& c : testsupport::kSettingsRuleCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args{"settings", "set"};
+    TSettingsBlock expected = ExampleSettings();
+    for (const auto& [row, text] : c.rows) {
+      const auto index = static_cast<std::size_t>(row);
+      args.push_back(std::string(cli::kSettingsKeys[index]) + "=" + text);
+      const cli::ParsedSetting parsed = cli::ParseSetting(index, text);
+      ASSERT_TRUE(parsed.value) << parsed.error;
+      cli::StoreSetting(expected, index, *parsed.value);
+    }
+    controller.settings = ExampleSettings();
+    controller.commands.clear();
+
+    if (c.broken.empty()) {
+      EXPECT_EQ(Run(args), 0) << err.str();
+      EXPECT_TRUE(err.str().empty()) << err.str();
+      EXPECT_NE(out.str().find("Settings written and verified."), std::string::npos) << out.str();
+      EXPECT_EQ(controller.settings.bytes, expected.bytes);
+      continue;
+    }
+
+    EXPECT_EQ(Run(args), 2);
+    EXPECT_TRUE(out.str().empty()) << out.str();
+    const auto refusals = LinesStartingWith(err.str(), "uvra-cli: the settings would break the rule ");
+    ASSERT_EQ(refusals.size(), c.broken.size()) << err.str();
+    for (std::size_t i = 0; i < c.broken.size(); ++i) {
+      EXPECT_NE(refusals[i].find("rule " + std::string(c.broken[i]) + ": "), std::string::npos) << refusals[i];
+    }
+    for (const std::string& said : c.said) EXPECT_NE(err.str().find(said), std::string::npos) << err.str();
+    EXPECT_EQ(LinesStartingWith(err.str(), "uvra-cli: ").size(), c.broken.size() + 1) << err.str();
+    EXPECT_NE(err.str().find("nothing was written; --force writes settings that break a rule"), std::string::npos);
+    EXPECT_EQ(controller.Count(0x55), 0u) << "a byte of the block was sent";
+    EXPECT_EQ(controller.settings.bytes, ExampleSettings().bytes);
+
+    args.push_back("--force");
+    EXPECT_EQ(Run(args), 0) << err.str();
+    const auto overridden = LinesStartingWith(err.str(), "uvra-cli: --force: writing settings that break the rule ");
+    ASSERT_EQ(overridden.size(), c.broken.size()) << err.str();
+    for (std::size_t i = 0; i < c.broken.size(); ++i) {
+      EXPECT_NE(overridden[i].find("rule " + std::string(c.broken[i]) + ": "), std::string::npos) << overridden[i];
+    }
+    EXPECT_NE(out.str().find("Settings written and verified."), std::string::npos) << out.str();
+    EXPECT_EQ(controller.settings.bytes, expected.bytes);
+  }
+}
+
+// settings write takes the same rules, from a file and from the bench log;
+// a value the controller holds already counts as much as one being written.
+TEST_F(CliTest, SettingsWriteFromAFileOrTheLogKeepsTheRules) {
+  AddAdapter(controller);
+  in.str(R"({"settings": [{"key": "fudge_factor_1", "value": 0}]})");
+  EXPECT_EQ(Run({"settings", "write", "-"}), 2);
+  EXPECT_NE(err.str().find("rule factor_above_zero: Fudge Factor For Cell #1 is 0.0000"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(controller.Count(0x55), 0u);
+
+  // A controller that already holds settings out of order: a write of
+  // anything else is refused until they are put right, or forced.
+  protocol::WriteSingle(controller.settings.bytes, TSettingsBlock::kSafeCellVoltage, 4.0f);
+  const TSettingsBlock held = controller.settings;
+  in.clear();
+  in.str(R"({"settings": [{"key": "fault_temperature", "value": 55}]})");
+  EXPECT_EQ(Run({"settings", "write", "-"}), 2);
+  EXPECT_NE(err.str().find("rule cell_voltage_order"), std::string::npos) << err.str();
+  EXPECT_EQ(controller.settings.bytes, held.bytes);
+  EXPECT_EQ(Run({"settings", "set", "safe_cell_voltage=3.0", "fault_temperature=55"}), 0) << err.str();
+  EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+// The parser's own complaints read as the program's: the option or
+// subcommand, what it takes, the value given, and the help to read.
+TEST_F(CliTest, ParserComplaintsNameTheOptionAndWhatItTakes) {
+  AddAdapter(controller);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"status", "--interval", "abc"}, "--interval takes seconds, not \"abc\" (uvra-cli status --help for the usage)"},
+      {{"status", "--interval"}, "--interval needs seconds after it (uvra-cli status --help for the usage)"},
+      {{"status", "--count", "0"},
+       "--count takes a whole number from 1 to 1000000000, not \"0\" (uvra-cli status --help for the usage)"},
+      {{"status", "-n", "1.5"},
+       "--count takes a whole number from 1 to 1000000000, not \"1.5\" (uvra-cli status --help for the usage)"},
+      {{"status", "-n", "3", "-n", "4"}, "--count is given more than once (uvra-cli status --help for the usage)"},
+      {{"calibrate", "--measured", "3.3,6.6,9.9,13.2", "--tolerance", "0"},
+       "--tolerance takes a number from 0.001 to 1000, not \"0\" (uvra-cli calibrate --help for the usage)"},
+      {{"calibrate"}, "calibrate needs --measured V1,V2,V3,V4 (uvra-cli calibrate --help for the usage)"},
+      {{"calibrate", "--measured"}, "--measured needs V1,V2,V3,V4 after it (uvra-cli calibrate --help for the usage)"},
+      {{"log", "show", "--session", "x"},
+       "--session takes an ID (a whole number), not \"x\" (uvra-cli log show --help for the usage)"},
+      {{"log", "settings", "x"},
+       "log settings ID takes an ID (a whole number), not \"x\" (uvra-cli log settings --help for the usage)"},
+      {{"log", "prune", "--keep-samples", "0"},
+       "--keep-samples takes whole days from 1 to 36500, not \"0\" (uvra-cli log prune --help for the usage)"},
+      {{"log", "backup"}, "log backup needs FILE (uvra-cli log backup --help for the usage)"},
+      {{"settings", "set"}, "settings set needs KEY=VALUE (uvra-cli settings set --help for the usage)"},
+      {{"settings", "write", "board.json", "--from-log", "3"},
+       "FILE and --from-log exclude each other (uvra-cli settings write --help for the usage)"},
+      {{"--format", "xml", "status"},
+       "--format takes text, json, csv, influx or prometheus, not \"xml\" (uvra-cli status --help for the usage)"},
+      {{"--device"}, "--device needs PATH after it (uvra-cli --help for the usage)"},
+      {{}, "a subcommand is needed: list, status, settings, calibrate, records, log"},
+      {{"settings"}, "settings needs a subcommand: read, write or set (uvra-cli settings --help for the usage)"},
+      {{"status", "--bogus"}, "unknown subcommand or argument \"--bogus\" (uvra-cli status --help for the usage)"},
+      {{"status", "mqtt://u:secret@host"},
+       "unknown subcommand or argument \"mqtt://u:***@host\" (uvra-cli status --help for the usage)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_EQ(ErrLine().rfind("uvra-cli: " + c.line, 0), 0u) << err.str();
+    EXPECT_TRUE(out.str().empty()) << out.str();
+  }
+  ExpectUntouched();
+}
+
 TEST_F(CliTest, WriteThatTheControllerDidNotStoreNamesTheRow) {
   AddAdapter(controller);
   // The controller keeps the old third byte of Warning Cell Voltage.
@@ -436,7 +570,7 @@ TEST_F(CliTest, AWriteThatLosesTheAdapterCommitsNothingAndNamesTheByte) {
         if (IsByteCommand(head, byte - 1)) c.fault(bus, clock.Now() + std::chrono::seconds(2));
       };
       controller.commands.clear();
-      EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 1);
+      EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.55"}), 1);
       controller.heard = [](const std::array<std::uint8_t, 6>&) {};
       EXPECT_EQ(ErrLine(), "uvra-cli: Settings not written: the adapter was lost at byte " + std::to_string(byte) +
                                " of 47 (" + c.linkMessage + "). The controller keeps its previous settings.\n");
@@ -447,7 +581,7 @@ TEST_F(CliTest, AWriteThatLosesTheAdapterCommitsNothingAndNamesTheByte) {
     }
   }
   // A later write sends the whole block and commits it.
-  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 0) << err.str();
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.55"}), 0) << err.str();
   EXPECT_NE(controller.settings.bytes, ExampleSettings().bytes);
 }
 
@@ -457,7 +591,7 @@ TEST_F(CliTest, AWriteStoppedByTheUserCommitsNothing) {
   AddAdapter(controller);
   environment.errIsTerminal = true;
   environment.writeStopped = [&] { return controller.Count(0x55) >= 10; };
-  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 130);
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.55"}), 130);
   const std::string text = err.str();
   EXPECT_NE(text.find("] 10/48\nuvra-cli: Settings not written: stopped with 10 of 47 bytes sent. The controller keeps "
                       "its previous settings.\n"),
@@ -471,7 +605,7 @@ TEST_F(CliTest, AWriteStoppedByTheUserCommitsNothing) {
   environment.errIsTerminal = false;
   environment.writeStopped = [] { return false; };
   environment.interrupted = [] { return true; };
-  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 130);
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.55"}), 130);
   EXPECT_EQ(ErrLine(), "uvra-cli: Settings not written: stopped with 0 of 47 bytes sent. The controller keeps its previous "
                        "settings.\n");
   EXPECT_EQ(controller.Count(0x55), 0u);
@@ -503,7 +637,7 @@ TEST_F(CliTest, AdapterHeldByAnotherProgramIsRefusedWithoutSendingAnything) {
   ASSERT_FALSE(window.Transact());
   ASSERT_TRUE(window.AdapterConnected());
 
-  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 1);
+  EXPECT_EQ(Run({"settings", "set", "warning_cell_voltage=3.55"}), 1);
   EXPECT_EQ(ErrLine(), "uvra-cli: N-ORBE QL5 USB Adapter in use by another program\n");
   EXPECT_TRUE(controller.commands.empty());
   EXPECT_EQ(bus.OpenHandles(kAdapter), 1);
@@ -557,6 +691,29 @@ TEST_F(CliTest, CalibrateUsesTheHeldFactorsAndWritesThemVerified) {
   // Everything but the factors stays as the controller held it.
   for (std::size_t i = TSettingsBlock::kPassThroughBytes; i < TSettingsBlock::kSize; ++i)
     EXPECT_EQ(controller.settings.bytes[i], before.bytes[i]) << i;
+}
+
+// Each row is the stack of cells the meter read, as the check names it
+// after a write, beside the factor of the cell that the row gives.
+TEST_F(CliTest, CalibrateNamesEachRowByWhatTheMeterRead) {
+  AddAdapter(controller);
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1"}), 0) << err.str();
+  std::vector<std::string> lines;
+  std::istringstream stream(out.str());
+  for (std::string line; std::getline(stream, line);) lines.push_back(line.substr(0, 54));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Quantity   Measured, V  Reading, V  Factor of  Old fac",
+                       "cell 1          3.2000      3.1500  cell 1         2.0",
+                       "cells 1-2       6.7000      6.6500  cell 2         3.0",
+                       "cells 1-3       9.8500      9.9000  cell 3         4.0",
+                       "battery        13.1000     13.2000  cell 4         5.0",
+                   }));
+
+  ASSERT_EQ(Run({"calibrate", "--measured", "3.2,6.7,9.85,13.1", "--format", "json"}), 0) << err.str();
+  const auto record = nlohmann::json::parse(out.str());
+  EXPECT_EQ(record["cells"][1]["cell"], 2);
+  EXPECT_EQ(record["cells"][1]["quantity"], "cells 1-2");
+  EXPECT_EQ(record["cells"][3]["quantity"], "battery");
 }
 
 TEST_F(CliTest, CalibrateWithNoReadingsSaysWhy) {
@@ -827,7 +984,7 @@ TEST_F(DemoTest, SettingsSetShowsInTheNextRunsRead) {
   // Without --demo nothing of it is read or kept.
   const auto keptBefore = std::filesystem::last_write_time(Kept());
   AddAdapter(controller);
-  ASSERT_EQ(Run({"--quiet", "settings", "set", "warning_cell_voltage=3.7"}), 0) << err.str();
+  ASSERT_EQ(Run({"--quiet", "settings", "set", "warning_cell_voltage=3.55"}), 0) << err.str();
   EXPECT_EQ(std::filesystem::last_write_time(Kept()), keptBefore);
 }
 

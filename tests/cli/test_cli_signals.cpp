@@ -96,12 +96,12 @@ std::string RunCase(const SignalCase& c, const std::string& errFile) {
                                .interrupted = cli::Interrupted,
                                .writeStopped = cli::WriteStopRequested,
                                .variables = state.Lookup()};
-  const int status = cli::Run({"settings", "set", "warning_cell_voltage=3.9"}, environment);
+  const int status = cli::Run({"settings", "set", "warning_cell_voltage=3.55"}, environment);
 
   std::ostringstream found;
   if (status != c.exitStatus) found << "exit status " << status << ", not " << c.exitStatus << ": " << err.str() << '\n';
   const float held = protocol::ReadSingle(controller.Settings().bytes, TSettingsBlock::kWarningCellVoltage);
-  if (c.committed && held != 3.9f) found << "the controller holds " << held << ", not the value written\n";
+  if (c.committed && held != 3.55f) found << "the controller holds " << held << ", not the value written\n";
   if (!c.committed && controller.Settings().bytes != before.bytes) found << "a stopped write changed the controller\n";
   if (EndCommands(sent) != (c.committed ? 1u : 0u)) found << EndCommands(sent) << " end commands reached it\n";
   if (c.committed) {

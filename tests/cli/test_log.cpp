@@ -287,7 +287,7 @@ TEST_F(LogTest, BackupIsAConsistentCopyThatPassesTheCheckAndNeverOverwrites) {
 
 TEST_F(LogTest, SettingsWriteFromLogGoesThroughTheNormalWriteAndVerification) {
   ASSERT_EQ(Run({"settings", "read"}), 0) << err.str();
-  ASSERT_EQ(Run({"settings", "set", "warning_cell_voltage=3.9"}), 0) << err.str();
+  ASSERT_EQ(Run({"settings", "set", "warning_cell_voltage=3.55"}), 0) << err.str();
   ASSERT_NE(controller.settings.bytes, StartSettings().bytes);
 
   ASSERT_EQ(Run({"log", "settings"}), 0) << err.str();
@@ -299,7 +299,7 @@ TEST_F(LogTest, SettingsWriteFromLogGoesThroughTheNormalWriteAndVerification) {
 
   // Block 1, as read first, written back: the change is shown, then verified.
   ASSERT_EQ(Run({"settings", "write", "--from-log", "1"}), 0) << err.str();
-  EXPECT_NE(out.str().find("Warning Cell Voltage, V: 3.9000 -> "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Warning Cell Voltage, V: 3.5500 -> "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("Settings written and verified."), std::string::npos) << out.str();
   EXPECT_EQ(controller.settings.bytes, StartSettings().bytes);
 
@@ -312,6 +312,30 @@ TEST_F(LogTest, SettingsWriteFromLogGoesThroughTheNormalWriteAndVerification) {
   const auto last = nlohmann::json::parse(Lines(out.str()).back());
   EXPECT_EQ(last["direction"], "written");
   EXPECT_NE(last["outcome"].get<std::string>().find("Warning Cell Voltage"), std::string::npos) << last;
+}
+
+// A logged block that breaks a settings rule goes back only with --force.
+TEST_F(LogTest, SettingsWriteFromLogKeepsTheSettingsRules) {
+  ASSERT_EQ(Run({"settings", "set", "fudge_factor_2=-3", "--force"}), 0) << err.str();
+  EXPECT_NE(err.str().find("--force: writing settings that break the rule factor_above_zero"), std::string::npos)
+      << err.str();
+  ASSERT_EQ(Run({"settings", "set", "fudge_factor_2=3"}), 0) << err.str();
+  ASSERT_EQ(Run({"log", "settings"}), 0) << err.str();
+  const auto listed = Lines(out.str());
+  ASSERT_EQ(listed.size(), 4u) << out.str();
+  ASSERT_EQ(listed[1].rfind("2  ", 0), 0u) << listed[1];
+  EXPECT_NE(listed[1].find("written  verified"), std::string::npos) << listed[1];
+
+  const TSettingsBlock before = controller.settings;
+  controller.commands.clear();
+  EXPECT_EQ(Run({"settings", "write", "--from-log", "2"}), 2);
+  EXPECT_NE(err.str().find("rule factor_above_zero: Fudge Factor For Cell #2 is -3.0000"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(controller.Count(0x55), 0u);
+  EXPECT_EQ(controller.settings.bytes, before.bytes);
+
+  ASSERT_EQ(Run({"settings", "write", "--from-log", "2", "--force"}), 0) << err.str();
+  EXPECT_EQ(controller.settings.FudgeFactor2(), -3.0f);
 }
 
 TEST_F(LogTest, NoLogAndUvraLogOffKeepNoFileAndUvraLogNamesOne) {

@@ -219,12 +219,14 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
 
   std::ostream& out = context.environment.out;
   if (context.format == Format::Text && (!context.quiet || !options.write)) {
-    out << "Cell  Measured, V  Reading, V  Old factor  New factor\n";
+    // Row k is the stack the meter read (named as the check names it), and
+    // the factor of cell k that comes from it.
+    out << "Quantity   Measured, V  Reading, V  Factor of  Old factor  New factor\n";
     for (std::size_t k = 0; k < 4; ++k) {
-      char line[96];
-      std::snprintf(line, sizeof line, "%-4zu  %11s  %10s  %10s  %10s\n", k + 1,
+      char line[112];
+      std::snprintf(line, sizeof line, "%-9s  %11s  %10s  cell %zu     %10s  %10s\n", model::kCheckQuantityNames[k],
                     platform::FormatFixed(*platform::ParseNumber(measured[k], '.'), 7, 4, '.').c_str(),
-                    Fixed(readings[k]).c_str(), Fixed(oldFactors[k]).c_str(), Fixed(newFactors[k]).c_str());
+                    Fixed(readings[k]).c_str(), k + 1, Fixed(oldFactors[k]).c_str(), Fixed(newFactors[k]).c_str());
       out << line;
     }
     OutputHolds(out, context.output);
@@ -252,7 +254,8 @@ int Calibrate(Context& context, const CalibrateOptions& options) {
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     for (std::size_t k = 0; k < 4; ++k) {
       nlohmann::ordered_json cell;
-      cell["cell"] = k + 1;
+      cell["cell"] = k + 1;  // whose factor
+      cell["quantity"] = model::kCheckQuantityNames[k];  // what "measured" and "reading" are of
       cell["measured"] = facts.measured[k];
       cell["reading"] = model::SingleValue(readings[k]);
       cell["old_factor"] = model::SingleValue(oldFactors[k]);
@@ -282,7 +285,7 @@ class CalibrateCommand final : public Command {
     command_ = parent.add_subcommand(
         "calibrate",
         "new calibration factors from voltages measured with a meter (cell 1, cells 1-2, cells 1-3, battery)");
-    command_->add_option("--measured", measuredList_, "V1,V2,V3,V4 in volts")->required();
+    command_->add_option("--measured", measuredList_, "V1,V2,V3,V4 in volts")->required()->type_name("V1,V2,V3,V4");
     command_->add_flag("--write", options_.write,
                        "write the new factors to the controller, verified, then check them");
     command_->add_option("--max-deviation", options_.maxDeviationPercent,

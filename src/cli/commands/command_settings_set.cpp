@@ -16,8 +16,9 @@ class SettingsSetCommand final : public Command {
  public:
   void AddTo(CLI::App& parent) override {
     command_ = parent.add_subcommand(
-        "set", "set single settings by key or label, e.g. warning_cell_voltage=3.9; the others keep their values");
+        "set", "set single settings by key or label, e.g. warning_cell_voltage=3.55; the others keep their values");
     command_->add_option("KEY=VALUE", assignments_, "settings to set")->required()->expected(1, -1);
+    command_->add_flag("--force", force_, kForceHelp);
     command_->footer(kSettingsKeysFooter);
   }
   bool Given() const override { return command_->parsed(); }
@@ -27,11 +28,12 @@ class SettingsSetCommand final : public Command {
     changes_ = given.changes;
     return std::nullopt;
   }
-  int Run(Context& context) override { return WriteChangesLogged(context, changes_, "settings set"); }
+  int Run(Context& context) override { return WriteChangesLogged(context, changes_, "settings set", force_); }
 
  private:
   CLI::App* command_ = nullptr;
   std::vector<std::string> assignments_;
+  bool force_ = false;
   Changes changes_;
 };
 

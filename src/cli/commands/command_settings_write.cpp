@@ -50,6 +50,7 @@ class SettingsWriteCommand final : public Command {
                                 "same checks and verification")
                    ->type_name("ID");
     fromLog_->excludes(file_);
+    command_->add_flag("--force", force_, kForceHelp);
     command_->footer(kSettingsKeysFooter);
   }
   bool Given() const override { return command_->parsed(); }
@@ -78,7 +79,7 @@ class SettingsWriteCommand final : public Command {
     changes_ = file.changes;
     return std::nullopt;
   }
-  int Run(Context& context) override { return WriteChangesLogged(context, changes_, "settings write"); }
+  int Run(Context& context) override { return WriteChangesLogged(context, changes_, "settings write", force_); }
 
  private:
   CLI::App* command_ = nullptr;
@@ -86,6 +87,7 @@ class SettingsWriteCommand final : public Command {
   CLI::Option* fromLog_ = nullptr;
   std::string inputFile_;
   std::int64_t logId_ = 0;
+  bool force_ = false;
   Changes changes_;
 };
 

@@ -10,7 +10,7 @@ namespace cli {
 void IntervalOption::AddTo(CLI::App& command) {
   char help[64];
   std::snprintf(help, sizeof help, "seconds between blocks (default %g)", seconds_);
-  command.add_option("-i,--interval", seconds_, help);
+  command.add_option("-i,--interval", seconds_, help)->type_name("SECONDS");
 }
 
 std::optional<std::string> IntervalOption::Check() {

@@ -5,12 +5,12 @@
 
 namespace cli {
 
-int WriteChangesLogged(Context& context, const Changes& changes, const std::string& command) {
+int WriteChangesLogged(Context& context, const Changes& changes, const std::string& command, bool force) {
   RunLog log(context, command);
   int exitStatus = 0;
   const auto session = log.Open(exitStatus);
   if (!session) return exitStatus;
-  return WriteChanges(context, *session, changes, log.Report());
+  return WriteChanges(context, *session, changes, force, log.Report());
 }
 
 }  // namespace cli

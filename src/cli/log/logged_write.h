@@ -1,7 +1,8 @@
 #pragma once
 // settings write and settings set with their run logged: the adapter opened,
-// the controller's block read, the changes written verified, each block in
-// the bench log with its outcome.
+// the controller's block read, the changes held to the settings rules
+// (`force` overrides them) and written verified, each block in the bench log
+// with its outcome.
 
 #include <string>
 
@@ -11,6 +12,6 @@
 namespace cli {
 
 // The exit status.
-int WriteChangesLogged(Context& context, const Changes& changes, const std::string& command);
+int WriteChangesLogged(Context& context, const Changes& changes, const std::string& command, bool force);
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/output/standard_output.h"
+#include "cli/settings/settings_rules_gate.h"
 #include "model/device/exchange.h"
 #include "model/settings/settings_texts.h"
 
@@ -71,7 +72,8 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
   return kDone;
 }
 
-int WriteChanges(Context& context, Session& session, const Changes& changes, const SettingsBlockReport& report) {
+int WriteChanges(Context& context, Session& session, const Changes& changes, bool force,
+                 const SettingsBlockReport& report) {
   // The rows not given keep what the controller holds, so its block comes first.
   protocol::TSettingsBlock block;
   const model::SettingsReadOutcome outcome = session.ReadSettings(block);
@@ -84,6 +86,8 @@ int WriteChanges(Context& context, Session& session, const Changes& changes, con
   for (std::size_t row = 0; row < changes.size(); ++row) {
     if (changes[row]) StoreSetting(block, row, *changes[row]);
   }
+  // The whole block as the controller would hold it, the rows kept included.
+  if (!PassesSettingsRules(context, block, force)) return kBadInput;
   return WriteVerified(context, session, before, block, nullptr, report);
 }
 

@@ -28,7 +28,9 @@ int WriteVerified(Context& context, Session& session, const protocol::TSettingsB
 
 // settings write and settings set: reads the controller's block on the open
 // `session` (the rows not in `changes` keep what it holds), and writes it
-// verified with the changes. The exit status.
-int WriteChanges(Context& context, Session& session, const Changes& changes, const SettingsBlockReport& report = {});
+// verified with the changes. A block that breaks a settings rule is refused
+// (exit status 2, nothing written) unless `force`. The exit status.
+int WriteChanges(Context& context, Session& session, const Changes& changes, bool force,
+                 const SettingsBlockReport& report = {});
 
 }  // namespace cli

@@ -35,4 +35,15 @@ void ParseSettingsRows(protocol::TSettingsBlock& block, const SettingsRowTexts& 
   }
 }
 
+std::optional<protocol::TSettingsBlock> ParsedSettingsBlock(const protocol::TSettingsBlock& held,
+                                                           const SettingsRowTexts& texts, char separator) {
+  protocol::TSettingsBlock block = held;
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    const SettingsCell cell = ReadSettingsCell(row, texts[row], separator);
+    if (cell.mark == CellMark::TooLarge) return std::nullopt;
+    StoreSettingsCell(block, row, cell);
+  }
+  return block;
+}
+
 }  // namespace model

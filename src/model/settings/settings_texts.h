@@ -3,6 +3,7 @@
 // parsed back into it before a write.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "protocol/settings_block.h"
@@ -36,5 +37,11 @@ SettingsRowTexts SettingsTexts(const protocol::TSettingsBlock& block, char separ
 // row's default for text that is not a number. A number too large for a
 // Single throws the overflow error; the rows before it keep their new values.
 void ParseSettingsRows(protocol::TSettingsBlock& block, const SettingsRowTexts& texts, char separator);
+
+// The block that a write would send after parsing `texts` over `held`, for
+// the checks before it; nullopt when a row is too large for its field, so
+// that the write would stop with the overflow error and send nothing.
+std::optional<protocol::TSettingsBlock> ParsedSettingsBlock(const protocol::TSettingsBlock& held,
+                                                           const SettingsRowTexts& texts, char separator);
 
 }  // namespace model

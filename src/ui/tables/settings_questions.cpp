@@ -2,11 +2,14 @@
 
 #include <QTableWidget>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
 #include "model/calibration/measured_plausibility.h"
 #include "model/settings/cell_values.h"
+#include "model/settings/settings_rules.h"
+#include "model/settings/settings_texts.h"
 #include "protocol/settings_block.h"
 #include "ui/tables/grid_cells.h"
 #include "ui/tables/settings_feedback.h"
@@ -21,15 +24,29 @@ std::string Label(const QTableWidget& grid, int row) { return CellString(grid, r
 
 }  // namespace
 
-std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const std::set<int>& alreadyAsked) {
+std::string MarkedRowsQuestion(const QTableWidget& grid, char separator, const protocol::TSettingsBlock& held,
+                               const std::set<int>& alreadyAsked) {
   std::string rows;
+  model::SettingsRowTexts texts;
   for (int row = 0; row < rows::kSettingsRowCount; ++row) {
+    texts[static_cast<std::size_t>(row)] = CellString(grid, 1, row);
     if (alreadyAsked.contains(row)) continue;
     const std::string note = CellNote(row, CellString(grid, 1, row), separator);
     if (!note.empty()) rows += Label(grid, row) + ": " + note + "\n";
   }
-  if (rows.empty()) return {};
-  return "These rows will not be written as they read:\n\n" + rows + "\nWrite the settings anyway?";
+  std::string broken;
+  // A row too large for its field stops the write before anything is sent: no rule to ask about.
+  if (const auto block = model::ParsedSettingsBlock(held, texts, separator)) {
+    for (model::BrokenSettingsRule& rule : model::BrokenSettingsRules(*block, separator)) {
+      rule.text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(rule.text[0])));
+      broken += rule.text + ".\n";
+    }
+  }
+  if (rows.empty() && broken.empty()) return {};
+  std::string question;
+  if (!rows.empty()) question += "These rows will not be written as they read:\n\n" + rows + "\n";
+  if (!broken.empty()) question += "These settings can never be right:\n\n" + broken + "\n";
+  return question + "Write the settings anyway?";
 }
 
 std::set<int> RowsShowingNoValue(const QTableWidget& grid) {
@@ -40,9 +57,9 @@ std::set<int> RowsShowingNoValue(const QTableWidget& grid) {
   return rows;
 }
 
-bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const QuestionAsker& ask,
-                       const std::set<int>& alreadyAsked) {
-  const std::string question = MarkedRowsQuestion(grid, separator, alreadyAsked);
+bool ConfirmMarkedRows(const QTableWidget& grid, char separator, const protocol::TSettingsBlock& held,
+                       const QuestionAsker& ask, const std::set<int>& alreadyAsked) {
+  const std::string question = MarkedRowsQuestion(grid, separator, held, alreadyAsked);
   return question.empty() || ask(question);
 }
 

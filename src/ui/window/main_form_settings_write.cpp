@@ -27,8 +27,9 @@ constexpr const char* kVerified = "verified";
 void TMainForm::WriteSettingsButtonClick() {
   if (SettingsExchangeRunning()) return;
   if (!settingsReadOnce_ && !askQuestion_(kUnreadDefaultsQuestion)) return;
-  // Rows that the question above covered are not asked about again.
-  if (!ConfirmMarkedRows(*SettingsStringGrid, DecimalSeparator(), askQuestion_,
+  // Rows that the question above covered are not asked about again; the
+  // settings rules are, over the defaults too.
+  if (!ConfirmMarkedRows(*SettingsStringGrid, DecimalSeparator(), SettingsBlock, askQuestion_,
                          settingsReadOnce_ ? std::set<int>{} : RowsShowingNoValue(*SettingsStringGrid))) {
     return;
   }

@@ -72,7 +72,7 @@ TEST(SettingsMarks, EachMarkSaysWhatTheWriteThenSends) {
       {11, "1e-50", false, "Too small for this field: 0.0000 will be written.", 1, {0x00, 0x00, 0x00, 0x00}},
       {10, "1e-50", true, "Too small for this field: 0,0000 will be written.", 5, {0x00, 0x00, 0x00, 0x00}},
       // Integer rows: a byte, and the 16-bit row.
-      {4, "255", false, "", 41, {0xFF}},
+      {5, "255", false, "", 42, {0xFF}},
       {4, "300", false, "300 does not fit 0 to 255: 44 will be written.", 41, {0x2C}},
       {5, "-5", false, "-5 does not fit 0 to 255: 251 will be written.", 42, {0xFB}},
       {6, "3.5", false, "Not a whole number here: the default 30 will be written.", 43, {0x1E}},

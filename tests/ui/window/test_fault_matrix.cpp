@@ -228,7 +228,7 @@ std::vector<Cell> AllCells() {
 }
 
 // What the write in the matrix changes: a threshold and a calibration factor.
-const Rows kTyped = {"3.9", "3.6", "3.1", "0.05", "40", "50", "30", "300", "5.05", "4", "3", "2"};
+const Rows kTyped = {"3.9", "4.2", "3.1", "0.05", "40", "50", "30", "300", "5.05", "4", "3", "2"};
 
 class FaultMatrix : public ::testing::TestWithParam<Cell> {};
 
@@ -549,6 +549,7 @@ TEST(WriteCheck, ALostByteIsNamedWithTheValuesTheTableShows) {
   rig.Tick();
   rig.form.ReadSettingsButtonClick();
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "3.9");
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 1, "4.2");  // the fault voltage stays above the warning
   // Offset 27 lies in WarningCellVoltage; the controller keeps its old byte there.
   const std::uint8_t kept = rig.controller.Settings().bytes[27];
   rig.alterCommand = [kept](sim::Payload& c) {
@@ -628,6 +629,7 @@ TEST(WriteCheck, AControllerKeepingItsOwnMarkersAndPassThroughBytesGivesNoBox) {
     if (offset >= TSettingsBlock::kPassThroughBytes && offset < TSettingsBlock::kPassThroughBytes + 8) c[4] ^= 0xFF;
   };
   ui::SetCellString(*rig.form.SettingsStringGrid, 1, 0, "3.9");
+  ui::SetCellString(*rig.form.SettingsStringGrid, 1, 1, "4.2");  // the fault voltage stays above the warning
 
   rig.form.WriteSettingsButtonClick();
 

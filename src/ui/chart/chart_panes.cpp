@@ -45,6 +45,10 @@ QColor SeriesColour(Series series, const QPalette& palette) {
   }
 }
 
+QColor PauseColour(const QPalette& palette) {
+  return Blend(palette.color(QPalette::Base), QColor(0x17, 0xBE, 0xCF), kChartShadeAmount);
+}
+
 QColor BalancingColour(int cell, const QPalette& palette) {
   return Blend(palette.color(QPalette::Base), CellColour(cell), kChartBandAmount);
 }

@@ -44,6 +44,9 @@ QColor CellColour(int cell);  // cell 1 to 4
 QColor SeriesColour(model::Series series, const QPalette& palette);
 // The band along cell `cell`'s line while it is balanced, and its legend mark.
 QColor BalancingColour(int cell, const QPalette& palette);
+// The tint of a pause for a settings read or write, and its legend mark: a
+// cyan that no series, band or shade uses.
+QColor PauseColour(const QPalette& palette);
 
 // Where the plot and its panes lie in a chart of `size`: the strip of span
 // buttons and legend on top, the value labels left, the time labels below.

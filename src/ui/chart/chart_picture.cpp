@@ -37,7 +37,7 @@ ChartPicture::Painted ChartPicture::Paint(QPainter& painter, const QRegion& expo
 
 namespace {
 
-enum class LegendMark { Cell1, Cell2, Cell3, Cell4, Balancing, Warning, Fault, NoReply };
+enum class LegendMark { Cell1, Cell2, Cell3, Cell4, Balancing, Warning, Fault, NoReply, Paused };
 struct LegendEntry {
   LegendMark mark;
   const char* text;
@@ -46,7 +46,7 @@ struct LegendEntry {
 constexpr int kLegendMarkHeight = 10;
 constexpr int kLegendMarkGap = 4;     // between a mark and its text
 constexpr int kLegendEntryGap = 14;  // between an entry's text and the next mark
-constexpr std::array<LegendEntry, 8> kLegend = {{{LegendMark::Cell1, "Cell #1", 18},
+constexpr std::array<LegendEntry, 9> kLegend = {{{LegendMark::Cell1, "Cell #1", 18},
                                                  {LegendMark::Cell2, "Cell #2", 18},
                                                  {LegendMark::Cell3, "Cell #3", 18},
                                                  {LegendMark::Cell4, "Cell #4", 18},
@@ -54,7 +54,9 @@ constexpr std::array<LegendEntry, 8> kLegend = {{{LegendMark::Cell1, "Cell #1", 
                                                  {LegendMark::Balancing, "Balancing", 4 * 8},
                                                  {LegendMark::Warning, "WARNING", 18},
                                                  {LegendMark::Fault, "FAULT", 18},
-                                                 {LegendMark::NoReply, "No reply", 18}}};
+                                                 {LegendMark::NoReply, "No reply", 18},
+                                                 // No poll while the settings were read or written.
+                                                 {LegendMark::Paused, "Paused", 18}}};
 
 void DrawLegendMark(QPainter& painter, LegendMark mark, const QRect& r, const QPalette& pal) {
   const QColor base = pal.color(QPalette::Base);
@@ -80,6 +82,7 @@ void DrawLegendMark(QPainter& painter, LegendMark mark, const QRect& r, const QP
     case LegendMark::Warning: painter.fillRect(r, Blend(base, WarningColour(pal), kChartShadeAmount)); break;
     case LegendMark::Fault: painter.fillRect(r, Blend(base, ErrorColour(pal), kChartShadeAmount)); break;
     case LegendMark::NoReply: painter.fillRect(r, Blend(base, pal.color(QPalette::Mid), kChartShadeAmount)); break;
+    case LegendMark::Paused: painter.fillRect(r, PauseColour(pal)); break;
   }
 }
 

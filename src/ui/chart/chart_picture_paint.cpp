@@ -192,9 +192,6 @@ struct TimeAxis {
   }
 };
 
-// A pause's tint: a cyan that no series, band or shade uses.
-const QColor kPauseTint(0x17, 0xBE, 0xCF);
-
 // Opaque colours blended over the pane's background, so that every pixel
 // of the plot is a plain store.
 struct PlotColours {
@@ -205,7 +202,7 @@ struct PlotColours {
         fault(Blend(base, ErrorColour(pal), kChartShadeAmount).rgb()),
         gap(Blend(base, pal.color(QPalette::Mid), kChartShadeAmount).rgb()),
         absent(Blend(base, pal.color(QPalette::Window), 0.5).rgb()),
-        pause(Blend(base, kPauseTint, kChartShadeAmount).rgb()),
+        pause(PauseColour(pal).rgb()),
         hatch(Blend(base, pal.color(QPalette::Mid), 0.6).rgb()),
         grid(Blend(base, pal.color(QPalette::Mid), 0.45).rgb()) {}
   QColor base;

@@ -183,8 +183,8 @@ TEST_P(ChartExport, TitleFullLegendNoButtonsNoReadOut) {
   }
   for (const QColor& shade : {ui::Blend(base, ui::WarningColour(pal), ui::kChartShadeAmount),
                               ui::Blend(base, ui::ErrorColour(pal), ui::kChartShadeAmount),
-                              ui::Blend(base, pal.color(QPalette::Mid), ui::kChartShadeAmount)}) {
-    EXPECT_GE(ColumnsOf(exported, middle, shade.rgb()).size(), 18U) << "WARNING, FAULT and No reply";
+                              ui::Blend(base, pal.color(QPalette::Mid), ui::kChartShadeAmount), ui::PauseColour(pal)}) {
+    EXPECT_GE(ColumnsOf(exported, middle, shade.rgb()).size(), 18U) << "WARNING, FAULT, No reply and Paused";
   }
   int legendRight = 0;
   for (int x = 0; x < exported.width(); ++x) {
@@ -192,7 +192,7 @@ TEST_P(ChartExport, TitleFullLegendNoButtonsNoReadOut) {
       if (exported.pixel(x, y) != window) legendRight = x;
     }
   }
-  EXPECT_LT(legendRight, exported.width() - 4) << "\"No reply\" whole";
+  EXPECT_LT(legendRight, exported.width() - 4) << "\"Paused\" whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChartExport, testing::Values(QSize(1350, 300), QSize(1904, 620), QSize(400, 200)),

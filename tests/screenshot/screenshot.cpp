@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     QToolTip::showText(grid.viewport()->mapToGlobal(cell.bottomLeft() + QPoint(24, 2)), grid.item(4, 1)->toolTip(),
                        grid.viewport());
   });
-  QTimer::singleShot(4800, &form, [&] {
+  QTimer::singleShot(9800, &form, [&] {
     const QPixmap shot = form.screen()->grabWindow(0);
     const bool saved = shot.save(output, "PNG");
     if (!saved) std::fprintf(stderr, "uvra-screenshot: cannot write %s\n", argv[1]);

@@ -214,6 +214,8 @@ void TMainForm::CreateComponents(bool simulatedController) {
   if (simulatedController) {
     DemoNote = new QLabel(QStringLiteral("Demo: simulated controller"), StatusBar);
     DemoNote->setFocusPolicy(Qt::NoFocus);
+    // The window has no size grip to keep its text off the frame's edge.
+    DemoNote->setContentsMargins(0, 0, 6, 0);
     StatusBar->addPermanentWidget(DemoNote);
   }
 }

@@ -375,6 +375,16 @@ QRect HistoryChart::PaneWithLabels(Pane pane) const {
   return ChartLayout(size()).PaneWithLabels(pane, QFontMetrics(font()).height());
 }
 
+ChartPicture::Frame HistoryChart::PictureFrame(int legendLeft) const {
+  return {.size = size(),
+          .palette = palette(),
+          .font = font(),
+          .separator = services_.separator(),
+          .from = ViewFrom(),
+          .columnMs = ColumnMs(),
+          .legendLeft = legendLeft};
+}
+
 void HistoryChart::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   Render(painter, event->region());
@@ -390,14 +400,7 @@ void HistoryChart::Render(QPainter& painter, const QRegion& exposedArea) {
     legendLeft = std::max(legendLeft, button->geometry().right());
   }
   legendLeft += 24;
-  const ChartPicture::Painted painted = picture_.Paint(painter, exposed,
-                                                       {.size = size(),
-                                                        .palette = palette(),
-                                                        .font = font(),
-                                                        .separator = services_.separator(),
-                                                        .from = ViewFrom(),
-                                                        .columnMs = ColumnMs(),
-                                                        .legendLeft = legendLeft});
+  const ChartPicture::Painted painted = picture_.Paint(painter, exposed, PictureFrame(legendLeft));
   if (!painted.plot) return;
   if (!painted.later.isEmpty()) update(painted.later);
   unpaintedPoll_ = false;

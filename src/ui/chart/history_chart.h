@@ -196,6 +196,8 @@ class HistoryChart : public QWidget {
   std::optional<long long> FittedColumnMs() const;
   // Milliseconds per pixel column of the plot.
   long long ColumnMs() const;
+  // What the picture needs to paint the view as it stands, on screen or for export.
+  ChartPicture::Frame PictureFrame(int legendLeft) const;
   void PaintReadOut(QPainter& painter, int column);
   void PaintEventMarkers(QPainter& painter, const QRegion& exposed);
   // `region` with the markers that stand in its columns.

@@ -61,14 +61,7 @@ QImage HistoryChart::ExportImage() {
   painter.setFont(font());
   painter.translate(0, titleHeight);
   const QRegion whole(rect());
-  const ChartPicture::Painted painted = picture.Paint(painter, whole,
-                                                      {.size = size(),
-                                                       .palette = palette(),
-                                                       .font = font(),
-                                                       .separator = services_.separator(),
-                                                       .from = ViewFrom(),
-                                                       .columnMs = ColumnMs(),
-                                                       .legendLeft = plot.left()});
+  const ChartPicture::Painted painted = picture.Paint(painter, whole, PictureFrame(plot.left()));
   if (painted.plot) PaintEventMarkers(painter, whole);
   return image;
 }

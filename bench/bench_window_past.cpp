@@ -47,7 +47,7 @@ const std::filesystem::path& ThirtyDayLog(model::WallTime runStart) {
     std::vector<test_support::LoggedSession> sessions;
     const std::int64_t t = runStart.time_since_epoch().count();
     for (int day = 30; day >= 1; --day) {
-      sessions.push_back({t - day * kDayMs + 3'600'000, 22h, sim::kAdapterPath, {{3'600'000, 3'900'000}}});
+      sessions.push_back({t - day * kDayMs + 3'600'000, 22h, sim::kAdapterPath, {{3'600'000, 3'900'000}}, {}});
     }
     test_support::WriteLoggedSessions(path, sessions);
     return path;

@@ -23,6 +23,14 @@ struct LoggedSession {
   std::string adapterPath = "/dev/hidraw3";
   // Polls without a reply within [from, to), ms after the start.
   std::vector<std::pair<std::int64_t, std::int64_t>> noReply;
+  // No polls within [from, to), ms after the start, while the settings were
+  // read (or written and read back), logged as the window logs them at the end.
+  struct SettingsPause {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    bool write = false;
+  };
+  std::vector<SettingsPause> settingsPauses;
 };
 
 inline constexpr std::chrono::milliseconds kLoggedPoll{800};
@@ -43,6 +51,15 @@ inline void WriteLoggedSessions(const std::filesystem::path& file, const std::ve
     writer.BeginSession(stamp(0), {"uvra-test", "1.0", s.adapterPath, "N-ORBE QL5 USB Adapter"});
     std::int64_t since = 0;
     for (; since < s.length.count(); since += kLoggedPoll.count()) {
+      bool paused = false;
+      for (const LoggedSession::SettingsPause& p : s.settingsPauses) {
+        if (since < p.from || since >= p.to) continue;
+        paused = true;
+        if (since + kLoggedPoll.count() < p.to) continue;
+        writer.Event(stamp(since), model::JournalEvent::SettingsRead, {{"outcome", "read"}});
+        if (p.write) writer.Event(stamp(since), model::JournalEvent::SettingsWritten, {{"verification", "verified"}});
+      }
+      if (paused) continue;
       bool replied = true;
       for (const auto& [from, to] : s.noReply) replied = replied && (since < from || since >= to);
       controller.Step();

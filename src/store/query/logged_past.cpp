@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <vector>
+
+#include "model/journal/journal.h"
 
 namespace store {
 namespace {
@@ -54,6 +57,47 @@ class PastWalk {
   bool thisAdapter_ = true;
   model::WallTime runFrom_{};
   model::WallTime last_{};
+};
+
+// The polls' pauses for a settings read or write, found by the events that
+// the exchange logged when it ended: between two polls of a session, a
+// written block makes the pause a write's, a read alone a read's.
+class SettingsPauses {
+ public:
+  explicit SettingsPauses(std::vector<EventRecord> events) {
+    for (EventRecord& e : events) {
+      if (e.kind == model::JournalEventName(model::JournalEvent::SettingsWritten)) {
+        exchanges_.push_back({e.place.session, e.place.seq, model::Hole::SettingsWrite});
+      } else if (e.kind == model::JournalEventName(model::JournalEvent::SettingsRead)) {
+        exchanges_.push_back({e.place.session, e.place.seq, model::Hole::SettingsRead});
+      }
+    }
+    std::sort(exchanges_.begin(), exchanges_.end(), [](const Exchange& a, const Exchange& b) {
+      return a.session != b.session ? a.session < b.session : a.seq < b.seq;
+    });
+  }
+
+  // The pause that ended before the poll `seq` of `session`, after its poll
+  // `previousSeq`; Hole::None where none did. Asked in the polls' order.
+  model::Hole Before(std::int64_t session, std::int64_t previousSeq, std::int64_t seq) {
+    model::Hole pause = model::Hole::None;
+    for (; next_ < exchanges_.size(); ++next_) {
+      const Exchange& e = exchanges_[next_];
+      if (e.session > session || (e.session == session && e.seq > seq)) break;
+      if (e.session < session || e.seq < previousSeq) continue;
+      if (pause != model::Hole::SettingsWrite) pause = e.kind;
+    }
+    return pause;
+  }
+
+ private:
+  struct Exchange {
+    std::int64_t session;
+    std::int64_t seq;
+    model::Hole kind;
+  };
+  std::vector<Exchange> exchanges_;
+  std::size_t next_ = 0;
 };
 
 std::int16_t Narrow(const std::optional<std::int64_t>& value, std::int64_t limit) {
@@ -112,12 +156,19 @@ void ReadLoggedPast(LogReader& reader, const PastQuery& query, model::History& i
   // Thrown out of the read when a stop is asked for.
   struct Stopped {};
   std::size_t rows = 0;
+  SettingsPauses pauses(reader.Events(fullFrom, query.before));
+  std::optional<RowPlace> previous;
   const auto take = [&](const SampleRecord& sample) {
     // Asked every thousand rows: a stop comes within a millisecond or so.
     if (++rows % 1024 == 0 && stop.stop_requested()) throw Stopped{};
     const auto session = thisAdapter.find(sample.place.session);
     if (session == thisAdapter.end()) return;
     if (!walk.Row(sample.place.session, session->second, sample.place.utc)) return;
+    if (previous && previous->session == sample.place.session) {
+      const model::Hole pause = pauses.Before(sample.place.session, previous->seq, sample.place.seq);
+      if (pause != model::Hole::None) into.AppendAbsence(walk.At(previous->utc), walk.At(sample.place.utc), pause);
+    }
+    previous = sample.place;
     if (sample.block) {
       into.Append(walk.At(sample.place.utc), *sample.block);
     } else {

@@ -3,7 +3,9 @@
 // before this run, laid out as model::History keeps it (minutes beyond the
 // full-resolution span, every poll within it), with the times between
 // sessions marked as "not running" and the sessions on another adapter
-// marked as such, neither of them drawn as a gap without replies.
+// marked as such, neither of them drawn as a gap without replies. The polls'
+// pauses for a settings read or write within the full-resolution span are
+// found by the exchanges' events and kept as such, as a live chart keeps them.
 
 #include <chrono>
 #include <stop_token>

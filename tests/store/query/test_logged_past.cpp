@@ -33,15 +33,17 @@ std::int64_t Ago(std::int64_t minutes) { return kRunStartMs - minutes * kMinute;
 // 26 h ago: ten minutes (folded, read back as minutes). 3 h ago: 30 minutes,
 // then not running for 20; 2 h 10 ago: 30 minutes with no reply in minutes
 // 10 to 15 of them; 1 h 30 ago: 10 minutes on another adapter; 1 h ago:
-// 50 minutes, then not running until this run.
+// 50 minutes, with a settings read of 3 s after 10 of them and a write of
+// 13 s after 20, then not running until this run.
 std::vector<LoggedSession> Sessions() {
-  return {{Ago(26 * 60), 10min, "/dev/hidraw3", {}},
-          {Ago(180), 30min, "/dev/hidraw3", {}},
-          {Ago(130), 30min, "/dev/hidraw3", {{10 * kMinute, 15 * kMinute}}},
-          {Ago(90), 10min, "/dev/hidraw7", {}},
-          {Ago(60), 50min, "/dev/hidraw3", {}},
+  return {{Ago(26 * 60), 10min, "/dev/hidraw3", {}, {}},
+          {Ago(180), 30min, "/dev/hidraw3", {}, {}},
+          {Ago(130), 30min, "/dev/hidraw3", {{10 * kMinute, 15 * kMinute}}, {}},
+          {Ago(90), 10min, "/dev/hidraw7", {}, {}},
+          {Ago(60), 50min, "/dev/hidraw3", {}, {{10 * kMinute, 10 * kMinute + 3'000, false},
+                                                {20 * kMinute, 20 * kMinute + 13'000, true}}},
           // This run's own session, and one begun after it: left out.
-          {kRunStartMs, 1min, "/dev/hidraw3", {}}};
+          {kRunStartMs, 1min, "/dev/hidraw3", {}, {}}};
 }
 
 class LoggedPast : public testing::Test {
@@ -151,6 +153,40 @@ TEST_F(LoggedPast, NoReplyStretchIsAGapInEveryColumnLikeALiveOne) {
   }
   // Five minutes of 47 s columns, the two at its ends holding replies too.
   EXPECT_GE(gaps, 5u * 60 / 47 - 1);
+}
+
+// The polls' pauses for a settings read and a write read back as such, as
+// the chart keeps them while it runs: nothing joined across, the columns
+// between named by the exchange, the polls around them drawn.
+TEST_F(LoggedPast, SettingsPausesReadAsTheExchangeTheyWere) {
+  store::LogReader reader(File());
+  model::History past;
+  store::ReadLoggedPast(reader, BeforeThisRun(), past);
+  struct Pause {
+    std::int64_t fromMs;
+    std::int64_t lengthMs;
+    Hole kind;
+  };
+  for (const Pause& p : {Pause{Ago(60) + 10 * kMinute, 3'000, Hole::SettingsRead},
+                         Pause{Ago(60) + 20 * kMinute, 13'000, Hole::SettingsWrite}}) {
+    SCOPED_TRACE(testing::Message() << "pause of " << p.lengthMs << " ms");
+    // Columns of 200 ms from 2 s before the pause to 2 s after it.
+    const model::WallTime from{std::chrono::milliseconds{p.fromMs - 2'000}};
+    const auto columns = static_cast<std::size_t>((p.lengthMs + 4'000) / 200);
+    model::ColumnView v;
+    past.Decimate(from, from + std::chrono::milliseconds{(p.lengthMs + 4'000)}, columns, v);
+    EXPECT_EQ(v.absent[columns / 2], p.kind);
+    EXPECT_EQ(v.filled[columns / 2], 0);
+    EXPECT_NE(v.filled[0] + v.filled[1] + v.filled[2] + v.filled[3], 0);  // polled before
+    EXPECT_NE(v.filled[columns - 1] + v.filled[columns - 2] + v.filled[columns - 3] + v.filled[columns - 4], 0);
+    EXPECT_EQ(v.absent[0], Hole::None);
+    EXPECT_EQ(v.absent[columns - 1], Hole::None);
+  }
+  // A stretch of polls without an exchange is not a pause.
+  model::ColumnView v;
+  const model::WallTime quiet{std::chrono::milliseconds{Ago(60) + 30 * kMinute}};
+  past.Decimate(quiet, quiet + 20s, 100, v);
+  for (std::size_t c = 0; c < 100; ++c) EXPECT_EQ(v.absent[c], Hole::None) << c;
 }
 
 // The adapter asked for decides which sessions are drawn.

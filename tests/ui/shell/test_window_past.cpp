@@ -54,10 +54,10 @@ model::WallTime Now() { return std::chrono::time_point_cast<std::chrono::millise
 std::vector<LoggedSession> Sessions(model::WallTime runStart) {
   const std::int64_t t = runStart.time_since_epoch().count();
   const std::string adapter = sim::kAdapterPath;
-  return {{t - 180 * kMinute, 30min, adapter, {}},
-          {t - 130 * kMinute, 30min, adapter, {{10 * kMinute, 15 * kMinute}}},
-          {t - 90 * kMinute, 10min, "/dev/hidraw9", {}},
-          {t - 60 * kMinute, 50min, adapter, {}}};
+  return {{t - 180 * kMinute, 30min, adapter, {}, {}},
+          {t - 130 * kMinute, 30min, adapter, {{10 * kMinute, 15 * kMinute}}, {}},
+          {t - 90 * kMinute, 10min, "/dev/hidraw9", {}, {}},
+          {t - 60 * kMinute, 50min, adapter, {}, {}}};
 }
 
 bool WaitUntilDone(const ui::WindowPast& past) {

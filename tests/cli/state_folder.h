@@ -1,8 +1,9 @@
 #pragma once
 // A fresh folder per test for the bench log, and the environment variables
-// a test run of uvra-cli sees: XDG_STATE_HOME and HOME point into the
-// folder, nothing else is set, so that no test logs into the real state
-// folder of whoever runs it, nor reads UVRA_LOG or STATE_DIRECTORY from there.
+// a test run of uvra-cli sees: XDG_STATE_HOME and HOME (read on Linux) and
+// LOCALAPPDATA (read on Windows) point into the folder, nothing else is set,
+// so that no test logs into the real state folder of whoever runs it, nor
+// reads UVRA_LOG or STATE_DIRECTORY from there.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ class StateFolder {
     std::filesystem::create_directories(folder_);
     variables["XDG_STATE_HOME"] = folder_.string();
     variables["HOME"] = folder_.string();
+    variables["LOCALAPPDATA"] = folder_.string();
   }
   ~StateFolder() {
     std::error_code ignored;

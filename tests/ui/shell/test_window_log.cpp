@@ -36,7 +36,9 @@ class WindowLogTest : public ::testing::Test {
     folder = fs::temp_directory_path() / (std::string("uvra-window-log-") + test->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
+    // The state folder of each platform, so that nothing reaches the real one.
     variables["HOME"] = folder / "home";
+    variables["LOCALAPPDATA"] = folder / "home";
   }
   ~WindowLogTest() override { fs::remove_all(folder); }
 
@@ -102,7 +104,8 @@ TEST_F(WindowLogTest, OffKeepsNoFile) {
 }
 
 TEST_F(WindowLogTest, TheDemoLogsBesideTheBenchAndItsSessionEndsClosed) {
-  variables["XDG_STATE_HOME"] = folder / "state";
+  variables["XDG_STATE_HOME"] = folder / "state";  // Linux
+  variables["LOCALAPPDATA"] = folder / "state";    // Windows
   const fs::path demo = folder / "state" / "uvra" / "demo.sqlite3";
   {
     ui::WindowLog log(store::LogKind::Demo, Environment());

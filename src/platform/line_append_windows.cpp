@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "windows_error_text.h"
+#include "windows_file_error.h"
 
 namespace platform {
 namespace {
@@ -59,22 +59,22 @@ void CutBack(const std::string& path, LARGE_INTEGER oldLength) {
 
 std::optional<std::string> CheckAppendable(const std::string& path) {
   const FileHandle file(OpenForAppend(path));
-  if (file.get() == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
+  if (file.get() == INVALID_HANDLE_VALUE) return WindowsFileErrorText(GetLastError());
   return std::nullopt;
 }
 
 std::optional<std::string> AppendLine(const std::string& path, std::string_view line) {
   const FileHandle file(OpenForAppend(path));
-  if (file.get() == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
+  if (file.get() == INVALID_HANDLE_VALUE) return WindowsFileErrorText(GetLastError());
 
   OVERLAPPED place = LockPlace();
-  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) return WindowsErrorText(GetLastError());
+  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place)) return WindowsFileErrorText(GetLastError());
 
   std::string text;
   std::optional<std::string> failure;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) {
-    failure = WindowsErrorText(GetLastError());
+    failure = WindowsFileErrorText(GetLastError());
   } else if (size.QuadPart > 0) {
     OVERLAPPED at{};
     const ULONGLONG lastByte = static_cast<ULONGLONG>(size.QuadPart - 1);
@@ -83,7 +83,7 @@ std::optional<std::string> AppendLine(const std::string& path, std::string_view 
     char last = '\n';
     DWORD read = 0;
     if (!ReadFile(file.get(), &last, 1, &read, &at) || read != 1) {
-      failure = WindowsErrorText(GetLastError());
+      failure = WindowsFileErrorText(GetLastError());
     } else if (last != '\n') {
       text += '\n';
     }
@@ -94,10 +94,10 @@ std::optional<std::string> AppendLine(const std::string& path, std::string_view 
     DWORD written = 0;
     if (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
         written != text.size()) {
-      failure = WindowsErrorText(GetLastError());
+      failure = WindowsFileErrorText(GetLastError());
       CutBack(path, size);
     } else if (!FlushFileBuffers(file.get())) {
-      failure = WindowsErrorText(GetLastError());
+      failure = WindowsFileErrorText(GetLastError());
       CutBack(path, size);
     }
   }

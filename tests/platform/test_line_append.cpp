@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -55,12 +56,23 @@ TEST_F(LineAppendTest, CreatesTheFileAndClosesALineACrashLeftOpen) {
   EXPECT_EQ(Contents(), "{\"n\":1}\n{\"n\":2,\"cut\n{\"n\":3}\n");
 }
 
+// The reasons are the C library's words, as for every other file the program
+// names, on Windows too.
 TEST_F(LineAppendTest, AFolderOrAMissingFolderIsRefusedWithTheReason) {
-  for (const std::string& path : {folder.string(), (folder / "missing" / "r.jsonl").string()}) {
+#ifdef _WIN32
+  const std::string folderReason = "Permission denied";  // Windows opens no folder as a file
+#else
+  const std::string folderReason = "Is a directory";
+#endif
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder.string(), folderReason},
+      {(folder / "missing" / "r.jsonl").string(), "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     const auto checked = platform::CheckAppendable(path);
     ASSERT_TRUE(checked.has_value());
-    EXPECT_FALSE(checked->empty());
+    EXPECT_EQ(*checked, reason);
     EXPECT_EQ(platform::AppendLine(path, "x"), checked);
   }
 }

@@ -484,6 +484,10 @@ TEST_F(CliTest, SettingsWriteFromAFileOrTheLogKeepsTheRules) {
 // subcommand, what it takes, the value given, and the help to read.
 TEST_F(CliTest, ParserComplaintsNameTheOptionAndWhatItTakes) {
   AddAdapter(controller);
+  // publish is among the subcommands only where this build has it (not where libmosquitto is missing).
+  const bool canPublish = Run({"publish", "--help"}) == 0 && out.str().find("--broker") != std::string::npos;
+  const std::string subcommands = canPublish ? "list, status, settings, calibrate, records, log or publish"
+                                             : "list, status, settings, calibrate, records or log";
   struct Case {
     std::vector<std::string> args;
     std::string line;
@@ -513,7 +517,7 @@ TEST_F(CliTest, ParserComplaintsNameTheOptionAndWhatItTakes) {
       {{"--format", "xml", "status"},
        "--format takes text, json, csv, influx or prometheus, not \"xml\" (uvra-cli status --help for the usage)"},
       {{"--device"}, "--device needs PATH after it (uvra-cli --help for the usage)"},
-      {{}, "a subcommand is needed: list, status, settings, calibrate, records, log"},
+      {{}, "a subcommand is needed: " + subcommands + " (uvra-cli --help for the usage)"},
       {{"settings"}, "settings needs a subcommand: read, write or set (uvra-cli settings --help for the usage)"},
       {{"status", "--bogus"}, "unknown subcommand or argument \"--bogus\" (uvra-cli status --help for the usage)"},
       {{"status", "mqtt://u:secret@host"},
@@ -1361,9 +1365,20 @@ TEST_F(CliTest, PrometheusWatchRetriesAFailedFileAndLeavesItDownOnTheWayOut) {
   const auto folder = (state.Path() / "textfile");
   std::filesystem::create_directories(folder);
   const auto file = folder / "uvra.prom";
-  const auto victim = (state.Path() / "victim");
+  auto victim = (state.Path() / "victim");
   std::ofstream(victim) << "untouched";
-  std::filesystem::create_symlink(victim, folder / "uvra.prom.part");
+  std::error_code linkRefused;
+  std::filesystem::create_symlink(victim, folder / "uvra.prom.part", linkRefused);
+#ifdef _WIN32
+  // Wine makes no symbolic links (nor does Windows without the right to): a
+  // file planted at the old name must be left as it is all the same.
+  if (linkRefused) {
+    victim = folder / "uvra.prom.part";
+    std::ofstream(victim) << "untouched";
+  }
+#else
+  ASSERT_FALSE(linkRefused) << linkRefused.message();
+#endif
 
   struct WayOut {
     const char* name;

@@ -289,8 +289,9 @@ class CalibrateCommand final : public Command {
     command_->add_flag("--write", options_.write,
                        "write the new factors to the controller, verified, then check them");
     command_->add_option("--max-deviation", options_.maxDeviationPercent,
-                         "PERCENT: refuse a measured value further than this from the controller's reading "
-                         "(default 10)");
+                         "refuse a measured value further than this many percent from the controller's reading "
+                         "(default 10)")
+        ->type_name("PERCENT");
     command_->add_flag("--no-check", noCheck_, "skip the check against the meter values after the write");
     command_->add_option("--samples", options_.checkSamples, "status blocks the check takes (default 10)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000}));

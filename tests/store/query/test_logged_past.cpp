@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "logged_sessions.h"
@@ -49,15 +50,14 @@ std::vector<LoggedSession> Sessions() {
 class LoggedPast : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new TempFolder;
+    folder_.emplace();
     test_support::WriteLoggedSessions(*folder_ / "log.sqlite3", Sessions());
   }
   static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
+    folder_.reset();
   }
   static std::filesystem::path File() { return *folder_ / "log.sqlite3"; }
-  static inline TempFolder* folder_ = nullptr;
+  static inline std::optional<TempFolder> folder_;
 };
 
 struct MinuteCase {

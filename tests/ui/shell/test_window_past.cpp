@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,13 +72,12 @@ bool WaitUntilDone(const ui::WindowPast& past) {
 class WindowPastLog : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
+    dir_.emplace();
     runStart_ = Now();
     test_support::WriteLoggedSessions(*dir_ / "log.sqlite3", Sessions(runStart_));
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    dir_.reset();
   }
   static ui::WindowPast::Options Options(uitest::FormRig& rig) {
     return {.file = *dir_ / "log.sqlite3",
@@ -85,7 +85,7 @@ class WindowPastLog : public testing::Test {
             .adapterPath = [&rig] { return rig.usb.AdapterConnected() ? rig.usb.OpenedAdapter().path : ""; },
             .vfs = {}};
   }
-  static inline TempDir* dir_ = nullptr;
+  static inline std::optional<TempDir> dir_;
   static inline model::WallTime runStart_{};
 };
 

@@ -12,7 +12,7 @@
 
 #include "cli/run.h"
 #include "fake_controller.h"
-#include "state_folder.h"
+#include "cli_rig.h"
 #include "link/usb.h"
 #include "platform/clock.h"
 #include "protocol/byte_fields.h"
@@ -23,20 +23,16 @@ namespace {
 
 constexpr platform::HidIds kAdapterIds{USB::AdapterVendorID, USB::AdapterProductID};
 
-class CalibrateCheckTest : public ::testing::Test {
+class CalibrateCheckTest : public ::testing::Test, protected clitest::CliRig {
  protected:
+  using clitest::CliRig::Run;  // not the test's own Run()
+
   CalibrateCheckTest() {
     model.drifting = false;  // a battery at rest, as on a bench
     bus.AddDevice({sim::kAdapterPath, kAdapterIds, sim::kAdapterManufacturer, sim::kAdapterProduct,
                    sim::MakeResponder(model)});
   }
   ~CalibrateCheckTest() override { std::filesystem::remove_all(folder); }
-
-  int Run(std::vector<std::string> args) {
-    out.str({});
-    err.str({});
-    return cli::Run(args, environment);
-  }
 
   // An empty folder of this test's own.
   static std::filesystem::path FreshFolder() {
@@ -69,22 +65,6 @@ class CalibrateCheckTest : public ::testing::Test {
   }
 
   sim::ControllerModel model{7};
-  platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
-  sim::SimulatedBus demoBus{clock};
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
-  clitest::StateFolder state;
-  cli::Environment environment{.adapters = bus,
-                               .demo = demoBus,
-                               .clock = clock,
-                               .wallClock = [this] { return now; },
-                               .in = in,
-                               .out = out,
-                               .err = err,
-                               .variables = state.Lookup()};
   const std::filesystem::path folder = FreshFolder();
   const std::string recordFile = (folder / "records.jsonl").string();
 };

@@ -23,7 +23,7 @@
 #include "cli/run.h"
 #include "cli/settings/settings_fields.h"
 #include "fake_controller.h"
-#include "state_folder.h"
+#include "cli_rig.h"
 #include "link/usb.h"
 #include "model/calibration/calibration.h"
 #include "platform/clock.h"
@@ -76,8 +76,10 @@ TSettingsBlock ExampleSettings() {
   return b;
 }
 
-class CliTest : public ::testing::Test {
+class CliTest : public ::testing::Test, protected clitest::CliRig {
  protected:
+  using clitest::CliRig::Run;  // not the test's own Run()
+
   CliTest() {
     controller.status = ExampleStatus();
     controller.settings = ExampleSettings();
@@ -85,12 +87,6 @@ class CliTest : public ::testing::Test {
 
   void AddAdapter(FakeController& fake, const std::string& path = kAdapter) {
     bus.AddDevice({path, kAdapterIds, "N-ORBE", "QL5 USB Adapter", fake.Responder()});
-  }
-
-  int Run(std::vector<std::string> args) {
-    out.str({});
-    err.str({});
-    return cli::Run(args, environment);
   }
 
   // Nothing was sent, nor was any adapter even looked for.
@@ -105,24 +101,7 @@ class CliTest : public ::testing::Test {
     return text;
   }
 
-  platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
-  sim::SimulatedBus demoBus{clock};
   FakeController controller;
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  // 2026-12-16T03:41:08.123Z
-  std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
-  clitest::StateFolder state;
-  cli::Environment environment{.adapters = bus,
-                               .demo = demoBus,
-                               .clock = clock,
-                               .wallClock = [this] { return now; },
-                               .in = in,
-                               .out = out,
-                               .err = err,
-                               .variables = state.Lookup()};
 };
 
 TEST_F(CliTest, StatusTextShowsTheWindowsTwelveRows) {

@@ -23,7 +23,7 @@
 #include "protocol/byte_fields.h"
 #include "sim/controller_model.h"
 #include "sim/simulated_bus.h"
-#include "state_folder.h"
+#include "cli_rig.h"
 
 namespace {
 
@@ -65,18 +65,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class LogTest : public ::testing::Test {
+class LogTest : public ::testing::Test, protected clitest::CliRig {
  protected:
+  using clitest::CliRig::Run;  // not the test's own Run()
+
   LogTest() {
     controller.status = WarningStatus();
     controller.settings = StartSettings();
     bus.AddDevice({"sim:adapter", kAdapterIds, "N-ORBE", "QL5 USB Adapter", controller.Responder()});
-  }
-
-  int Run(std::vector<std::string> args) {
-    out.str({});
-    err.str({});
-    return cli::Run(args, environment);
   }
 
   // One line on standard error, nothing on standard output.
@@ -87,24 +83,7 @@ class LogTest : public ::testing::Test {
     EXPECT_TRUE(out.str().empty()) << out.str();
   }
 
-  platform::ManualClock clock;
-  sim::SimulatedBus bus{clock};
-  sim::SimulatedBus demoBus{clock};
   FakeController controller;
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  // 2026-12-16T03:41:08.123Z
-  std::chrono::system_clock::time_point now{std::chrono::milliseconds(1797392468123)};
-  clitest::StateFolder state;
-  cli::Environment environment{.adapters = bus,
-                               .demo = demoBus,
-                               .clock = clock,
-                               .wallClock = [this] { return now; },
-                               .in = in,
-                               .out = out,
-                               .err = err,
-                               .variables = state.Lookup()};
 };
 
 TEST_F(LogTest, ShowGivesBackWhatStatusWroteInCsvAndInflux) {
